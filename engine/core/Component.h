@@ -1,0 +1,103 @@
+#pragma once
+// A component on a scene object, with the steps the frame calls on it.
+
+#include <cstdint>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeInfo.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class BoxCollider;
+class World;
+
+class Component : public Object {
+    ENGINE_OBJECT(Component)
+public:
+    ~Component() override;
+
+    SceneObject& GetObject() const { return *owner; }
+    Transform& GetTransform() const;
+    const std::string& Name() const override;
+    void SetName(std::string newName) override;
+
+    bool Enabled() const { return (flags & ENABLED) != 0; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and its creation step has run.
+    bool IsActiveAndEnabled() const { return (flags & LIVE_MASK) == LIVE_MASK && !(flags & DESTROYING); }
+    // A destroy has been asked for (it may not have happened yet).
+    bool IsDestroying() const { return (flags & DESTROYING) != 0; }
+    bool HasStarted() const { return (flags & STARTED) != 0; }
+    bool IsCreated() const { return (flags & CREATED) != 0; }
+
+    // Order among components: execution priority, then creation.
+    int ExecutionPriority() const { return Type().executionPriority; }
+    uint64_t CreationIndex() const { return creationIndex; }
+
+    // Starts a timed routine on this component; it stops when the component is
+    // destroyed or its object is deactivated. Runs at once up to its first wait.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Steps, called by the engine in this order over a component's life.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Around the authored values being written out or read in.
+    virtual void OnBeforeSerialize() {}
+    virtual void OnAfterDeserialize() {}
+    // Trigger volumes: `other` is the collider on the other object.
+    virtual void OnTriggerEnter(BoxCollider& /*other*/) {}
+    virtual void OnTriggerStay(BoxCollider& /*other*/) {}
+    virtual void OnTriggerLeave(BoxCollider& /*other*/) {}
+    // The application went to the background (true) or came back (false), or is quitting.
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    enum Flags : uint8_t {
+        CREATED = 1 << 0,
+        ENABLED = 1 << 1,
+        OBJECT_ACTIVE = 1 << 2, // mirrors the object's active-in-hierarchy
+        STARTED = 1 << 3,
+        START_QUEUED = 1 << 4,
+        DESTROYING = 1 << 5,
+        LIVE_MASK = CREATED | ENABLED | OBJECT_ACTIVE,
+    };
+    bool Has(uint8_t f) const { return (flags & f) != 0; }
+    void Set(uint8_t f, bool on) { flags = on ? (flags | f) : (flags & ~f); }
+
+    SceneObject* owner = nullptr;
+    uint64_t creationIndex = 0;
+    uint8_t flags = ENABLED;
+};
+
+} // namespace engine
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const
+{
+    return owner->template GetComponent<T>();
+}
+} // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// A multicast callback. Subscribers are called in subscription order; one that
+// names an owner object is skipped once that owner is destroyed.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using SubscriptionId = uint64_t;
+
+template <class... Args>
+class Event {
+public:
+    using Callback = std::function<void(Args...)>;
+
+    SubscriptionId Subscribe(Callback fn, const Object* owner = nullptr)
+    {
+        const SubscriptionId id = ++lastId;
+        subscribers.push_back({id, std::move(fn), owner ? owner->Handle() : ObjectHandle{}, owner != nullptr});
+        return id;
+    }
+    void Unsubscribe(SubscriptionId id)
+    {
+        for (auto& s : subscribers)
+            if (s.id == id)
+                s.removed = true;
+        if (depth == 0)
+            Compact();
+    }
+    void Clear()
+    {
+        for (auto& s : subscribers)
+            s.removed = true;
+        if (depth == 0)
+            Compact();
+    }
+
+    // Subscribers added while raising are not called this time.
+    void Invoke(Args... args)
+    {
+        ++depth;
+        const size_t n = subscribers.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (subscribers[i].removed)
+                continue;
+            if (subscribers[i].hasOwner && !Object::IsAlive(subscribers[i].owner))
+                continue;
+            // Copy: the callback may subscribe and grow the list.
+            Callback fn = subscribers[i].fn;
+            fn(args...);
+        }
+        if (--depth == 0)
+            Compact();
+    }
+
+    size_t Count() const
+    {
+        size_t n = 0;
+        for (const auto& s : subscribers)
+            n += s.removed ? 0 : 1;
+        return n;
+    }
+
+private:
+    struct Subscriber {
+        SubscriptionId id;
+        Callback fn;
+        ObjectHandle owner;
+        bool hasOwner;
+        bool removed = false;
+    };
+    void Compact()
+    {
+        std::erase_if(subscribers, [](const Subscriber& s) { return s.removed; });
+    }
+
+    std::vector<Subscriber> subscribers;
+    SubscriptionId lastId = 0;
+    int depth = 0;
+};
+
+} // namespace engine

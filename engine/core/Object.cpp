@@ -1,0 +1,80 @@
+#include "engine/core/Object.h"
+
+#include "engine/core/TypeInfo.h"
+
+#include <cassert>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+    uint32_t nextFree = 0;
+};
+
+// Slot 0 stays empty so that a zero handle never resolves.
+std::vector<Slot>& Slots()
+{
+    static std::vector<Slot> slots(1);
+    return slots;
+}
+uint32_t freeHead = 0;
+uint64_t nextInstanceId = 1;
+
+} // namespace
+
+Object::Object() : instanceId(nextInstanceId++)
+{
+    auto& slots = Slots();
+    uint32_t index;
+    if (freeHead != 0) {
+        index = freeHead;
+        freeHead = slots[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(slots.size());
+        slots.push_back({});
+    }
+    slots[index].object = this;
+    handle = {index, slots[index].generation};
+}
+
+Object::~Object()
+{
+    auto& slots = Slots();
+    Slot& slot = slots[handle.index];
+    assert(slot.object == this);
+    slot.object = nullptr;
+    slot.generation++;
+    slot.nextFree = freeHead;
+    freeHead = handle.index;
+}
+
+Object* Object::Resolve(ObjectHandle h)
+{
+    const auto& slots = Slots();
+    if (h.index == 0 || h.index >= slots.size())
+        return nullptr;
+    const Slot& slot = slots[h.index];
+    return slot.generation == h.generation ? slot.object : nullptr;
+}
+
+bool Object::IsA(const TypeInfo& type) const { return Type().IsSubclassOf(type); }
+
+const TypeInfo& Object::StaticType()
+{
+    static const TypeInfo info = [] {
+        TypeInfo t;
+        t.name = "Object";
+        t.fullName = "Object";
+        t.isAbstract = true;
+        return t;
+    }();
+    return info;
+}
+
+const TypeInfo& Object::Type() const { return StaticType(); }
+
+} // namespace engine

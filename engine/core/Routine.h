@@ -1,0 +1,158 @@
+#pragma once
+// Timed routines: C++20 coroutines started on a component.
+//
+//   Routine Pulse(Ref<Gem> gem)
+//   {
+//       co_await WaitSeconds{0.2f};     // scaled game time
+//       ...
+//       co_await WaitEndOfFrame{};
+//       co_await Other();               // runs another routine to its end
+//   }
+//   component.StartRoutine(Pulse(gem));
+//
+// A routine runs at once up to its first wait. Waits on time, frames and
+// conditions end in the frame's routine step; end-of-frame waits end at the
+// end of the frame. A routine stops (its frame is destroyed, locals included)
+// when its component is destroyed or its object is deactivated.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using RoutineId = uint64_t;
+
+enum class WaitKind : uint8_t { None, Seconds, RealSeconds, NextFrame, EndOfFrame, Until, Child };
+
+struct RoutinePromise;
+using RoutineHandle = std::coroutine_handle<RoutinePromise>;
+
+class Routine {
+public:
+    using promise_type = RoutinePromise;
+
+    Routine() = default;
+    explicit Routine(RoutineHandle h) : handle(h) {}
+    Routine(Routine&& o) noexcept : handle(o.handle) { o.handle = {}; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    // The scheduler takes the coroutine over.
+    RoutineHandle Release()
+    {
+        RoutineHandle h = handle;
+        handle = {};
+        return h;
+    }
+    explicit operator bool() const { return static_cast<bool>(handle); }
+
+    // `co_await routine` inside another routine: runs it as a child.
+    bool await_ready() const noexcept { return !handle; }
+    bool await_suspend(RoutineHandle parent);
+    void await_resume() const noexcept {}
+
+private:
+    RoutineHandle handle;
+};
+
+struct RoutinePromise {
+    WaitKind wait = WaitKind::None;
+    double until = 0.0;       // Seconds and RealSeconds
+    int64_t frame = 0;        // NextFrame: the frame in which the wait began
+    std::function<bool()> condition; // Until
+    RoutineId id = 0;
+
+    Routine get_return_object() { return Routine(RoutineHandle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+};
+
+// Waits for `seconds` of scaled game time; at least until the next frame.
+struct WaitSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(RoutineHandle h) const;
+    void await_resume() const noexcept {}
+};
+
+// Waits for `seconds` of real time, whatever the time scale.
+struct WaitRealSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(RoutineHandle h) const;
+    void await_resume() const noexcept {}
+};
+
+// Resumes in the routine step of the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(RoutineHandle h) const;
+    void await_resume() const noexcept {}
+};
+
+// Resumes at the end of the current frame.
+struct WaitEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(RoutineHandle h) const noexcept { h.promise().wait = WaitKind::EndOfFrame; }
+    void await_resume() const noexcept {}
+};
+
+// Resumes in the first routine step (from the next frame on) in which the
+// condition holds.
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(RoutineHandle h);
+    void await_resume() const noexcept {}
+};
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    ~RoutineScheduler();
+
+    RoutineId Start(Routine routine, ObjectHandle owner);
+    void Stop(RoutineId id);
+    void StopAllOf(ObjectHandle owner);
+    bool IsRunning(RoutineId id) const;
+    size_t Count() const;
+
+    // The frame's routine step, and its end-of-frame step.
+    void RunFrameStep(double time, double realTime, int64_t frame);
+    void RunEndOfFrame();
+
+    // Used by `co_await routine`.
+    bool StartChild(RoutineHandle child, RoutineHandle parent);
+
+private:
+    struct Entry {
+        RoutineHandle handle;
+        ObjectHandle owner;
+        RoutineId id = 0;
+        RoutineId parent = 0; // waiting on this entry's end
+        bool running = false;
+        bool stopRequested = false;
+    };
+    Entry* Find(RoutineId id);
+    const Entry* Find(RoutineId id) const;
+    bool Ready(const RoutinePromise& p, double time, double realTime, int64_t frame) const;
+    // Resumes an entry and, when it ends, the parents that waited on it.
+    void Resume(size_t index);
+    void Kill(Entry& e);
+    void Compact();
+
+    std::vector<Entry> entries;
+    RoutineId nextId = 1;
+    int depth = 0;
+};
+
+} // namespace engine

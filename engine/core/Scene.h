@@ -1,0 +1,50 @@
+#pragma once
+// A scene of the world: a named group of objects loaded and unloaded together.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+class World;
+
+class Scene {
+public:
+    Scene(World& world, uint32_t id, std::string name) : world(world), id(id), name(std::move(name)) {}
+    Scene(const Scene&) = delete;
+
+    uint32_t Id() const { return id; }
+    const std::string& Name() const { return name; }
+    const std::string& Path() const { return path; }
+    void SetPath(std::string p) { path = std::move(p); }
+    // Index in the build's list of scenes; -1 when it is not in the list.
+    int BuildIndex() const { return buildIndex; }
+    void SetBuildIndex(int index) { buildIndex = index; }
+    // Finished loading: its objects have come to life.
+    bool IsLoaded() const { return loaded; }
+    void SetLoaded(bool l) { loaded = l; }
+    // The scene that holds objects surviving loads and unloads.
+    bool IsPersistent() const { return persistent; }
+    // False once the scene has been unloaded.
+    bool IsValid() const { return valid; }
+    World& GetWorld() const { return world; }
+
+    // Objects without a parent, in creation order.
+    std::vector<SceneObject*> RootObjects() const;
+    size_t ObjectCount() const;
+
+private:
+    friend class World;
+    World& world;
+    uint32_t id;
+    std::string name;
+    std::string path;
+    int buildIndex = -1;
+    bool loaded = true;
+    bool persistent = false;
+    bool valid = true;
+};
+
+} // namespace engine

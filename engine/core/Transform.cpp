@@ -1,0 +1,141 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+Vec3 SafeDivide(Vec3 a, Vec3 b)
+{
+    auto d = [](float x, float y) { return std::fabs(y) > Mathf::EPSILON ? x / y : 0.0f; };
+    return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
+}
+} // namespace
+
+Vec3 Transform::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
+
+void Transform::SetPosition(Vec3 world)
+{
+    localPosition = parent ? parent->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::Rotation() const { return parent ? parent->Rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(Quat world)
+{
+    localRotation = (parent ? parent->Rotation().Inverse() * world : world).Normalized();
+}
+
+Vec3 Transform::LossyScale() const
+{
+    return parent ? Vec3::Scale(parent->LossyScale(), localScale) : localScale;
+}
+
+void Transform::SetPositionAndRotation(Vec3 position, Quat rotation)
+{
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp)
+{
+    const Vec3 dir = worldTarget - Position();
+    if (dir.SqrLength() < Mathf::EPSILON)
+        return;
+    SetRotation(Quat::LookRotation(dir, worldUp));
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const
+{
+    Vec3 p = localPosition + localRotation * Vec3::Scale(localScale, local);
+    return parent ? parent->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const
+{
+    const Vec3 inParent = parent ? parent->InverseTransformPoint(world) : world;
+    return SafeDivide(localRotation.Inverse() * (inParent - localPosition), localScale);
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays)
+{
+    if (newParent == parent)
+        return;
+    // A parent inside our own subtree would make a cycle.
+    if (newParent && newParent->IsChildOf(*this))
+        return;
+    const Vec3 worldPos = Position();
+    const Quat worldRot = Rotation();
+    const Vec3 worldScale = LossyScale();
+
+    if (parent) {
+        auto& siblings = parent->children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    parent = newParent;
+    if (parent)
+        parent->children.push_back(this);
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        localScale = parent ? SafeDivide(worldScale, parent->LossyScale()) : worldScale;
+    }
+    if (parent && parent->owner.GetScene() != owner.GetScene())
+        owner.SetSceneRecursive(parent->owner.GetScene());
+    owner.UpdateActiveInHierarchy(parent ? parent->owner.ActiveInHierarchy() : true);
+}
+
+int Transform::SiblingIndex() const
+{
+    if (!parent)
+        return 0;
+    const auto& s = parent->children;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    if (!parent)
+        return;
+    auto& s = parent->children;
+    s.erase(std::find(s.begin(), s.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+Transform& Transform::Root()
+{
+    Transform* t = this;
+    while (t->parent)
+        t = t->parent;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* t = this; t; t = t->parent)
+        if (t == &other)
+            return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const
+{
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (Transform* c : children) {
+        if (c->owner.Name() != head)
+            continue;
+        if (slash == std::string_view::npos)
+            return c;
+        if (Transform* found = c->Find(path.substr(slash + 1)))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,466 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+World* current = nullptr;
+
+bool RunsBefore(const Component* a, const Component* b)
+{
+    const int pa = a->ExecutionPriority(), pb = b->ExecutionPriority();
+    if (pa != pb)
+        return pa < pb;
+    return a->CreationIndex() < b->CreationIndex();
+}
+} // namespace
+
+World::World(Clock& clock) : clock(clock)
+{
+    assert(current == nullptr && "only one world at a time");
+    current = this;
+    persistentScene = nullptr;
+}
+
+World::~World()
+{
+    // Destroy every object while the systems can still hear of it.
+    std::vector<ObjectHandle> all;
+    for (auto& o : objects)
+        all.push_back(o->Handle());
+    for (ObjectHandle h : all)
+        if (Object* o = Object::Resolve(h))
+            DestroyNow(o);
+    objects.clear();
+    systems.clear();
+    if (current == this)
+        current = nullptr;
+}
+
+World& World::Current()
+{
+    assert(current && "no world exists");
+    return *current;
+}
+
+World* World::TryCurrent() { return current; }
+
+// ---------------------------------------------------------------- objects
+
+SceneObject* World::CreateObject(std::string name, Scene* scene)
+{
+    if (!scene)
+        scene = activeScene ? activeScene : CreateScene("Untitled");
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, scene));
+    object->SetName(std::move(name));
+    SceneObject* raw = object.get();
+    objects.push_back(std::move(object));
+    return raw;
+}
+
+void World::Destroy(Object* target, float delay)
+{
+    if (!target)
+        return;
+    const double due = delay > 0.0f ? time.time + delay : -std::numeric_limits<double>::infinity();
+    pendingDestroys.push_back({target->Handle(), due});
+}
+
+void World::DestroyImmediate(Object* target)
+{
+    if (target)
+        DestroyNow(target);
+}
+
+void World::DontDestroyOnLoad(SceneObject* object)
+{
+    if (!object)
+        return;
+    if (object->GetTransform().Parent()) {
+        Log::Warning("Only root objects can survive scene loads", object);
+        return;
+    }
+    if (!persistentScene) {
+        scenes.push_back(std::make_unique<Scene>(*this, nextSceneId++, "DontDestroyOnLoad"));
+        persistentScene = scenes.back().get();
+        persistentScene->persistent = true;
+    }
+    object->SetSceneRecursive(persistentScene);
+}
+
+void World::BeginActivationBatch() { ++batchDepth; }
+
+void World::EndActivationBatch()
+{
+    assert(batchDepth > 0);
+    if (--batchDepth > 0)
+        return;
+    std::vector<Component*> pending;
+    pending.swap(batch);
+    std::stable_sort(pending.begin(), pending.end(), RunsBefore);
+    std::vector<ObjectHandle> handles;
+    handles.reserve(pending.size());
+    for (Component* c : pending)
+        handles.push_back(c->Handle());
+    // A creation step may destroy what comes after it: go by handle.
+    for (ObjectHandle h : handles)
+        if (auto* c = static_cast<Component*>(Object::Resolve(h)))
+            Activate(c);
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene* World::CreateScene(std::string name)
+{
+    scenes.push_back(std::make_unique<Scene>(*this, nextSceneId++, std::move(name)));
+    Scene* s = scenes.back().get();
+    sceneOrder.push_back(s);
+    if (!activeScene)
+        activeScene = s;
+    return s;
+}
+
+bool World::SetActiveScene(Scene* scene)
+{
+    if (!scene || !scene->IsValid() || scene->IsPersistent() || !scene->IsLoaded())
+        return false;
+    activeScene = scene;
+    return true;
+}
+
+Scene* World::FindScene(uint32_t id) const
+{
+    for (const auto& s : scenes)
+        if (s->Id() == id)
+            return s.get();
+    return nullptr;
+}
+
+void World::UnloadSceneImmediate(Scene* scene)
+{
+    if (!scene || !scene->IsValid() || scene->IsPersistent())
+        return;
+    std::vector<ObjectHandle> inScene;
+    for (auto& o : objects)
+        if (o->GetScene() == scene && !o->GetTransform().Parent())
+            inScene.push_back(o->Handle());
+    for (ObjectHandle h : inScene)
+        if (Object* o = Object::Resolve(h))
+            DestroyNow(o);
+    scene->valid = false;
+    scene->loaded = false;
+    sceneOrder.erase(std::remove(sceneOrder.begin(), sceneOrder.end(), scene), sceneOrder.end());
+    if (activeScene == scene) {
+        activeScene = nullptr;
+        for (Scene* s : sceneOrder)
+            if (s->IsLoaded()) {
+                activeScene = s;
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::Register(Component* c)
+{
+    c->creationIndex = nextCreationIndex++;
+    if (iterating > 0)
+        added.push_back(c);
+    else {
+        MergeAdded();
+        ordered.insert(std::upper_bound(ordered.begin(), ordered.end(), c, RunsBefore), c);
+    }
+    if (batchDepth > 0)
+        batch.push_back(c);
+    else
+        Activate(c);
+}
+
+void World::Activate(Component* c)
+{
+    if (c->IsDestroying() || !c->Has(Component::OBJECT_ACTIVE))
+        return;
+    if (!c->Has(Component::CREATED)) {
+        c->Set(Component::CREATED, true);
+        const ObjectHandle h = c->Handle();
+        c->OnCreate();
+        if (!Object::IsAlive(h))
+            return;
+    }
+    if (c->IsActiveAndEnabled()) {
+        c->OnEnable();
+        QueueStart(c);
+    }
+}
+
+void World::OnObjectActiveChanged(SceneObject& object, bool active)
+{
+    // Hooks may add components to this object: walk by index.
+    for (size_t i = 0; i < object.components.size(); ++i) {
+        Component* c = object.components[i].get();
+        if (c->IsDestroying())
+            continue;
+        const bool wasLive = c->IsActiveAndEnabled();
+        c->Set(Component::OBJECT_ACTIVE, active);
+        if (active) {
+            if (batchDepth > 0 && std::find(batch.begin(), batch.end(), c) != batch.end())
+                continue; // comes to life with its batch
+            if (!c->Has(Component::CREATED))
+                Activate(c);
+            else if (c->Enabled()) {
+                c->OnEnable();
+                QueueStart(c);
+            }
+        } else {
+            if (wasLive)
+                c->OnDisable();
+            routines.StopAllOf(c->Handle());
+        }
+    }
+}
+
+void World::OnComponentEnabledChanged(Component& c, bool enabled)
+{
+    if (!c.Has(Component::CREATED) || !c.Has(Component::OBJECT_ACTIVE))
+        return;
+    if (enabled) {
+        c.OnEnable();
+        QueueStart(&c);
+    } else {
+        c.OnDisable();
+    }
+}
+
+void World::QueueStart(Component* c)
+{
+    if (c->Has(Component::STARTED) || c->Has(Component::START_QUEUED))
+        return;
+    c->Set(Component::START_QUEUED, true);
+    startQueue.push_back(c);
+}
+
+void World::RunStarts()
+{
+    // First-frame steps may enable more components; those start in this frame too.
+    for (int pass = 0; pass < 16 && !startQueue.empty(); ++pass) {
+        startScratch.clear();
+        startScratch.swap(startQueue);
+        std::stable_sort(startScratch.begin(), startScratch.end(), RunsBefore);
+        ++iterating;
+        for (size_t i = 0; i < startScratch.size(); ++i) {
+            Component* c = startScratch[i];
+            if (!c)
+                continue;
+            c->Set(Component::START_QUEUED, false);
+            if (c->IsActiveAndEnabled() && !c->Has(Component::STARTED)) {
+                c->Set(Component::STARTED, true);
+                c->OnFirstFrame();
+            }
+        }
+        --iterating;
+        startScratch.clear();
+    }
+    MergeAdded();
+}
+
+template <class Fn>
+void World::ForEachLive(Fn&& fn)
+{
+    ++iterating;
+    const size_t n = ordered.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = ordered[i];
+        if (c && c->IsActiveAndEnabled() && c->Has(Component::STARTED))
+            fn(c);
+    }
+    if (--iterating == 0)
+        MergeAdded();
+}
+
+void World::MergeAdded()
+{
+    if (added.empty() || iterating > 0)
+        return;
+    CompactDestroyed();
+    for (Component* c : added)
+        if (c)
+            ordered.insert(std::upper_bound(ordered.begin(), ordered.end(), c, RunsBefore), c);
+    added.clear();
+}
+
+void World::CompactDestroyed()
+{
+    if (!anyDestroyed || iterating > 0)
+        return;
+    std::erase(ordered, nullptr);
+    anyDestroyed = false;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::DestroyNow(Object* target)
+{
+    if (auto* o = dynamic_cast<SceneObject*>(target)) {
+        if (o->IsDestroying())
+            return;
+        DestroyObjectTree(*o);
+        if (Transform* p = o->GetTransform().Parent()) {
+            auto& siblings = p->children;
+            siblings.erase(std::find(siblings.begin(), siblings.end(), &o->GetTransform()));
+            o->GetTransform().parent = nullptr;
+        }
+        // Freeing the objects is what makes every handle to them read as empty.
+        std::erase_if(objects, [](const std::unique_ptr<SceneObject>& x) { return x->IsDestroying(); });
+    } else if (auto* c = dynamic_cast<Component*>(target)) {
+        if (c->IsDestroying())
+            return;
+        DestroyComponent(*c);
+        auto& list = c->owner->components;
+        std::erase_if(list, [c](const std::unique_ptr<Component>& x) { return x.get() == c; });
+    } else {
+        Log::Warning("Only scene objects and components can be destroyed", target);
+    }
+}
+
+void World::DestroyObjectTree(SceneObject& object)
+{
+    object.destroying = true;
+    const std::vector<Transform*> children = object.GetTransform().Children();
+    for (Transform* child : children)
+        DestroyObjectTree(child->GetObject());
+    for (auto& c : object.components)
+        DestroyComponent(*c);
+}
+
+void World::DestroyComponent(Component& c)
+{
+    if (c.IsDestroying())
+        return;
+    const bool wasLive = c.IsActiveAndEnabled();
+    c.Set(Component::DESTROYING, true);
+    if (wasLive)
+        c.OnDisable();
+    for (auto& s : systems)
+        s->OnComponentDestroyed(c);
+    if (c.Has(Component::CREATED))
+        c.OnDestroy();
+    routines.StopAllOf(c.Handle());
+
+    auto it = std::find(ordered.begin(), ordered.end(), &c);
+    if (it != ordered.end()) {
+        *it = nullptr;
+        anyDestroyed = true;
+    }
+    std::replace(added.begin(), added.end(), &c, static_cast<Component*>(nullptr));
+    std::replace(startQueue.begin(), startQueue.end(), &c, static_cast<Component*>(nullptr));
+    std::replace(startScratch.begin(), startScratch.end(), &c, static_cast<Component*>(nullptr));
+    std::erase(batch, &c);
+    if (iterating == 0)
+        CompactDestroyed();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::Frame()
+{
+    // 1. Time and platform events.
+    const double realDelta = clock.BeginFrame();
+    time.unscaledDeltaTime = static_cast<float>(realDelta);
+    time.unscaledTime = clock.Now();
+    time.deltaTime = static_cast<float>(std::min<double>(realDelta, time.maximumDeltaTime) * time.timeScale);
+    time.time += time.deltaTime;
+    time.frameCount++;
+    MainThreadQueue::Get().RunPending();
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnPlatformEvents(*this);
+
+    // 2. First-frame steps.
+    RunStarts();
+
+    // 3. Physics steps.
+    fixedAccumulator += time.deltaTime;
+    const double step = time.fixedDeltaTime;
+    while (step > 0 && fixedAccumulator + 1e-7 >= step) {
+        fixedAccumulator -= step;
+        time.fixedTime += step;
+        const float frameDelta = time.deltaTime;
+        time.deltaTime = time.fixedDeltaTime;
+        time.inPhysicsStep = true;
+        ForEachLive([](Component* c) { c->OnPhysicsStep(); });
+        for (size_t i = 0; i < systems.size(); ++i)
+            systems[i]->OnAfterPhysicsStep(*this);
+        time.inPhysicsStep = false;
+        time.deltaTime = frameDelta;
+    }
+
+    // 4. Per-frame steps.
+    ForEachLive([](Component* c) { c->OnFrame(); });
+
+    // 5. Routines.
+    routines.RunFrameStep(time.time, time.unscaledTime, time.frameCount);
+
+    // 6. Tweens.
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnAdvance(*this);
+
+    // 7. After-update steps.
+    ForEachLive([](Component* c) { c->OnLateFrame(); });
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnAfterLateFrame(*this);
+
+    // 8. Drawing.
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnDraw(*this);
+
+    // 9. End of frame.
+    routines.RunEndOfFrame();
+    if (!pendingDestroys.empty()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < pendingDestroys.size(); ++i) {
+            const PendingDestroy d = pendingDestroys[i];
+            if (d.due <= time.time) {
+                if (Object* o = Object::Resolve(d.target))
+                    DestroyNow(o);
+            } else {
+                pendingDestroys[kept++] = d;
+            }
+        }
+        // Destroy steps may queue more; the loop above has seen those too.
+        pendingDestroys.resize(kept);
+    }
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnEndOfFrame(*this);
+    MergeAdded();
+    CompactDestroyed();
+}
+
+// ---------------------------------------------------------------- application
+
+void World::NotifyPause(bool paused)
+{
+    ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnApplicationPause(*this, paused);
+}
+
+void World::NotifyQuit()
+{
+    ForEachLive([](Component* c) { c->OnApplicationQuit(); });
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->OnApplicationQuit(*this);
+}
+
+void Destroy(Object* target, float delay) { World::Current().Destroy(target, delay); }
+void DestroyImmediate(Object* target) { World::Current().DestroyImmediate(target); }
+
+} // namespace engine

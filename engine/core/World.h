@@ -1,0 +1,211 @@
+#pragma once
+// The world: scenes, their objects, and the frame that drives their components.
+//
+// One frame, always in this order:
+//  1. platform events (systems), and work posted from other threads;
+//  2. first-frame steps of components enabled since the last frame;
+//  3. physics: for each whole fixed step of scaled time, every component's
+//     physics step, then the systems' (trigger detection);
+//  4. per-frame steps;
+//  5. routines waiting on time, frames or a condition;
+//  6. systems' advance step (tweens);
+//  7. after-update steps, then the systems' (damped constraints, cameras);
+//  8. drawing (systems);
+//  9. end of frame: end-of-frame routines, due destroys, systems' end step
+//     (scene activation).
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Component;
+class Object;
+class Scene;
+class SceneObject;
+class World;
+
+struct Time {
+    float deltaTime = 0;         // scaled, capped; the fixed step inside physics steps
+    float unscaledDeltaTime = 0; // real
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    double time = 0;         // scaled seconds since the world began
+    double unscaledTime = 0; // real seconds since the clock began
+    double fixedTime = 0;
+    int64_t frameCount = 0;
+    bool inPhysicsStep = false;
+};
+
+// Engine services that take part in the frame (triggers, tweens, the scene
+// loader, drawing). Each stage is called once per frame (the physics one once
+// per fixed step), systems in the order they were added.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void OnPlatformEvents(World&) {}
+    virtual void OnAfterPhysicsStep(World&) {}
+    virtual void OnAdvance(World&) {}
+    virtual void OnAfterLateFrame(World&) {}
+    virtual void OnDraw(World&) {}
+    virtual void OnEndOfFrame(World&) {}
+    // Right before a component's destruction step.
+    virtual void OnComponentDestroyed(Component&) {}
+    virtual void OnApplicationPause(World&, bool /*paused*/) {}
+    virtual void OnApplicationQuit(World&) {}
+};
+
+class World {
+public:
+    // The world becomes the current one until it is destroyed.
+    explicit World(Clock& clock);
+    ~World();
+    World(const World&) = delete;
+
+    static World& Current();
+    static World* TryCurrent();
+
+    Clock& GetClock() const { return clock; }
+    Time time;
+
+    // --- objects
+    // In `scene`, or the active scene.
+    SceneObject* CreateObject(std::string name = "New Object", Scene* scene = nullptr);
+    // Deferred to the end of the frame (or `delay` scaled seconds later).
+    void Destroy(Object* target, float delay = 0.0f);
+    void DestroyImmediate(Object* target);
+    // Moves a root object (with its children) into the persistent scene.
+    void DontDestroyOnLoad(SceneObject* object);
+
+    // Objects created between these calls come to life together at the end:
+    // creation and enable steps in execution-priority order, then creation order.
+    void BeginActivationBatch();
+    void EndActivationBatch();
+    bool InActivationBatch() const { return batchDepth > 0; }
+
+    // --- scenes
+    Scene* CreateScene(std::string name);
+    Scene* ActiveScene() const { return activeScene; }
+    bool SetActiveScene(Scene* scene);
+    Scene* PersistentScene() const { return persistentScene; }
+    // Scenes in load order, the persistent one excluded.
+    const std::vector<Scene*>& LoadedScenes() const { return sceneOrder; }
+    Scene* FindScene(uint32_t id) const;
+    // Destroys the scene's objects now and forgets the scene.
+    void UnloadSceneImmediate(Scene* scene);
+
+    // Every component of the world's objects, in creation order.
+    template <class T>
+    void FindComponents(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects; }
+
+    // --- the frame
+    void Frame();
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    RoutineScheduler& Routines() { return routines; }
+
+    // --- application
+    void NotifyPause(bool paused);
+    void NotifyQuit();
+
+    // --- systems
+    template <class T>
+    T& System()
+    {
+        for (auto& s : systems)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return *t;
+        auto sys = std::make_unique<T>(*this);
+        T& ref = *sys;
+        systems.push_back(std::move(sys));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const
+    {
+        for (auto& s : systems)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
+        return nullptr;
+    }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    // Called by SceneObject and Component.
+    void Register(Component* c);
+    void Activate(Component* c);         // creation (if due) and enable
+    void OnObjectActiveChanged(SceneObject& object, bool active);
+    void OnComponentEnabledChanged(Component& c, bool enabled);
+    void QueueStart(Component* c);
+
+    void RunStarts();
+    void DestroyNow(Object* target);
+    void DestroyObjectTree(SceneObject& object);
+    void DestroyComponent(Component& c);
+    void MergeAdded();
+    void CompactDestroyed();
+    template <class Fn>
+    void ForEachLive(Fn&& fn);
+
+    Clock& clock;
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    std::vector<std::unique_ptr<Scene>> scenes;
+    std::vector<Scene*> sceneOrder;
+    Scene* activeScene = nullptr;
+    Scene* persistentScene = nullptr;
+    uint32_t nextSceneId = 1;
+
+    std::vector<Component*> ordered; // by priority, then creation
+    std::vector<Component*> added;   // waiting to join `ordered`
+    std::vector<Component*> startQueue;
+    std::vector<Component*> batch;
+    std::vector<Component*> startScratch;
+    int batchDepth = 0;
+    int iterating = 0;
+    uint64_t nextCreationIndex = 1;
+    bool anyDestroyed = false;
+
+    struct PendingDestroy {
+        ObjectHandle target;
+        double due;
+    };
+    std::vector<PendingDestroy> pendingDestroys;
+    double fixedAccumulator = 0;
+
+    RoutineScheduler routines;
+    std::vector<std::unique_ptr<WorldSystem>> systems;
+};
+
+// Shorthands on the current world.
+inline Time& GetTime() { return World::Current().time; }
+void Destroy(Object* target, float delay = 0.0f);
+void DestroyImmediate(Object* target);
+
+} // namespace engine
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+template <class T>
+void World::FindComponents(std::vector<T*>& out, bool includeInactive) const
+{
+    for (const auto& o : objects) {
+        if (!includeInactive && !o->ActiveInHierarchy())
+            continue;
+        o->template GetComponents<T>(out);
+    }
+}
+
+} // namespace engine

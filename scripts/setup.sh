@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the build, the game and the tests need, from Debian's packages.
+# Safe to run again: packages already present are not fetched twice.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libepoxy-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libopenal-dev libsndfile1-dev libsqlite3-dev libpcre2-dev libglm-dev nlohmann-json3-dev
+  libfmt-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
+  default-jdk-headless
+  xvfb xauth sox
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,3 @@
+#include "support/WorldFixture.h"
+
+TEST_F(WorldTest, Builds) { Step(); }
