@@ -129,6 +129,14 @@ bool ReadValue(const json& v, const ValueType& type, void* address, const FieldR
         *static_cast<Vec3*>(address) = {f[0], f[1], f[2]};
         return true;
     }
+    case ValueKind::Vec4: {
+        float f[4];
+        size_t n;
+        if (!ReadFloats(v, f, 4, 4, where, error, n))
+            return false;
+        *static_cast<Vec4*>(address) = {f[0], f[1], f[2], f[3]};
+        return true;
+    }
     case ValueKind::Quat: {
         float f[4];
         size_t n;
@@ -286,6 +294,10 @@ json WriteValue(const ValueType& type, const void* address)
     case ValueKind::Vec3: {
         auto v = *static_cast<const Vec3*>(address);
         return json::array({v.x, v.y, v.z});
+    }
+    case ValueKind::Vec4: {
+        auto v = *static_cast<const Vec4*>(address);
+        return json::array({v.x, v.y, v.z, v.w});
     }
     case ValueKind::Quat: {
         auto q = *static_cast<const Quat*>(address);

@@ -3,7 +3,7 @@
 // files and the save document.
 //
 //   bool true/false      int 3        float 0.5       string "text"
-//   Vec2 [x, y]          Vec3 [x, y, z]
+//   Vec2 [x, y]          Vec3 [x, y, z]       Vec4 [x, y, z, w]
 //   Quat [x, y, z] (Euler degrees) or [x, y, z, w]
 //   Color [r, g, b] or [r, g, b, a], channels 0..1, or "#RRGGBB" / "#RRGGBBAA"
 //   enum "Name" or its number

@@ -105,6 +105,14 @@ inline bool Near(Vec3 a, Vec3 b, float eps = 1e-4f)
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
 }
 
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+
+    constexpr Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr bool operator==(const Vec4&) const = default;
+};
+
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
 

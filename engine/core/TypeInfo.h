@@ -52,6 +52,7 @@ enum class ValueKind : uint8_t {
     String,
     Vec2,
     Vec3,
+    Vec4,
     Quat,
     Color,
     Enum,         // stored as a 32-bit int
@@ -111,7 +112,10 @@ struct FieldInfo {
 struct MethodInfo {
     std::string name;
     Access access = Access::Public;
-    void (*invoke)(Object* target) = nullptr;
+    bool isStatic = false;
+    void (*invoke)(Object* target) = nullptr; // instance methods
+    void (*invokeStatic)() = nullptr;         // class-level methods
+    std::vector<std::string> marks;           // method attributes
 };
 
 struct TypeInfo {
@@ -250,6 +254,8 @@ ValueType MakeValueType()
         t.kind = ValueKind::Vec2;
     } else if constexpr (std::is_same_v<V, Vec3>) {
         t.kind = ValueKind::Vec3;
+    } else if constexpr (std::is_same_v<V, Vec4>) {
+        t.kind = ValueKind::Vec4;
     } else if constexpr (std::is_same_v<V, Quat>) {
         t.kind = ValueKind::Quat;
     } else if constexpr (std::is_same_v<V, Color>) {
@@ -330,6 +336,24 @@ public:
         m.access = access;
         m.invoke = &Invoke<Fn>;
         info.methods.push_back(std::move(m));
+        return *this;
+    }
+
+    // A class-level operation, callable by name.
+    TypeBuilder& StaticMethod(const char* methodName, void (*fn)(), Access access = Access::Public)
+    {
+        MethodInfo m;
+        m.name = methodName;
+        m.access = access;
+        m.isStatic = true;
+        m.invokeStatic = fn;
+        info.methods.push_back(std::move(m));
+        return *this;
+    }
+    // A mark on the method declared last.
+    TypeBuilder& MethodMark(std::string mark)
+    {
+        info.methods.back().marks.push_back(std::move(mark));
         return *this;
     }
 

@@ -89,12 +89,17 @@ void World::DontDestroyOnLoad(SceneObject* object)
         Log::Warning("Only root objects can survive scene loads", object);
         return;
     }
+    object->SetSceneRecursive(PersistentScene());
+}
+
+Scene* World::PersistentScene()
+{
     if (!persistentScene) {
         scenes.push_back(std::make_unique<Scene>(*this, nextSceneId++, "DontDestroyOnLoad"));
         persistentScene = scenes.back().get();
         persistentScene->persistent = true;
     }
-    object->SetSceneRecursive(persistentScene);
+    return persistentScene;
 }
 
 void World::BeginActivationBatch() { ++batchDepth; }

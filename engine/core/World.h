@@ -93,7 +93,8 @@ public:
     Scene* CreateScene(std::string name);
     Scene* ActiveScene() const { return activeScene; }
     bool SetActiveScene(Scene* scene);
-    Scene* PersistentScene() const { return persistentScene; }
+    // The scene of objects that survive loads and unloads (made on first use).
+    Scene* PersistentScene();
     // Scenes in load order, the persistent one excluded.
     const std::vector<Scene*>& LoadedScenes() const { return sceneOrder; }
     Scene* FindScene(uint32_t id) const;

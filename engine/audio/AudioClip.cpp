@@ -1,0 +1,161 @@
+#include "engine/audio/AudioClip.h"
+
+#include <AL/al.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+ENGINE_DEFINE_TYPE(AudioClip, DataAsset)
+{
+    t.Field<&AudioClip::file>("file").Private();
+}
+
+namespace {
+
+// Sound files live under assets/, beside the resource folder; a path that
+// would leave that folder is refused.
+fs::path ResolveSoundFile(const std::string& relative, std::string& error)
+{
+    const fs::path rel(relative);
+    if (relative.empty() || rel.is_absolute() || relative.find('\\') != std::string::npos) {
+        error = "\"" + relative + "\" is not a relative path inside assets/";
+        return {};
+    }
+    for (const auto& part : rel)
+        if (part == "..") {
+            error = "\"" + relative + "\" leaves assets/";
+            return {};
+        }
+    return Resources::Root().parent_path() / rel;
+}
+
+} // namespace
+
+AudioClip::~AudioClip()
+{
+    AudioDevice& device = AudioDevice::Get();
+    device.DetachClip(this);
+    ReleaseBuffer();
+    device.RemoveClip(this);
+}
+
+AudioClipLoad AudioClip::FromFile(const fs::path& path)
+{
+    AudioClipLoad load;
+    auto clip = std::make_unique<AudioClip>();
+    clip->SetName(path.stem().string());
+    load.error = clip->Decode(path);
+    if (load.error.empty())
+        load.clip = std::move(clip);
+    return load;
+}
+
+std::unique_ptr<AudioClip> AudioClip::FromSamples(std::string name, const std::vector<float>& samples, int channels,
+                                                  int sampleRate)
+{
+    auto clip = std::make_unique<AudioClip>();
+    clip->SetName(std::move(name));
+    if (channels < 1 || channels > 2 || sampleRate <= 0)
+        return clip;
+    clip->channels = channels;
+    clip->sampleRate = sampleRate;
+    clip->samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
+    for (size_t i = 0; i < clip->samples.size(); ++i)
+        clip->samples[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return clip;
+}
+
+float AudioClip::Length() const
+{
+    return sampleRate > 0 ? static_cast<float>(static_cast<double>(SampleFrames()) / sampleRate) : 0.0f;
+}
+
+std::string AudioClip::Decode(const fs::path& path)
+{
+    const std::string shown = path.generic_string();
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+    if (!sf)
+        return shown + ": cannot be decoded (" + sf_strerror(nullptr) + ")";
+    std::string error;
+    if (info.channels < 1 || info.channels > 2) {
+        error = shown + ": has " + std::to_string(info.channels) + " channels; only mono and stereo sounds are played";
+    } else if (info.samplerate <= 0 || info.frames < 0) {
+        error = shown + ": has no sample rate";
+    } else {
+        std::vector<int16_t> data(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+        const sf_count_t read = sf_readf_short(sf, data.data(), info.frames);
+        if (read < 0) {
+            error = shown + ": cannot be decoded (" + sf_strerror(sf) + ")";
+        } else {
+            // A truncated file decodes as far as it goes.
+            data.resize(static_cast<size_t>(read) * static_cast<size_t>(info.channels));
+            AudioDevice::Get().DetachClip(this);
+            ReleaseBuffer();
+            samples = std::move(data);
+            channels = info.channels;
+            sampleRate = info.samplerate;
+        }
+    }
+    sf_close(sf);
+    return error;
+}
+
+void AudioClip::OnValidate()
+{
+    std::string error;
+    const fs::path path = ResolveSoundFile(file, error);
+    if (path.empty()) {
+        Log::Error("resources/" + Path() + ".json: /fields/file: " + error, this);
+        return;
+    }
+    error = Decode(path);
+    if (!error.empty())
+        Log::Error("resources/" + Path() + ".json: /fields/file: " + error, this);
+}
+
+unsigned AudioClip::Buffer()
+{
+    AudioDevice& device = AudioDevice::Get();
+    if (!device.IsOpen() || samples.empty())
+        return 0;
+    if (buffer != 0 && bufferGeneration == device.Generation())
+        return buffer;
+    ALuint id = 0;
+    alGetError();
+    alGenBuffers(1, &id);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    alBufferData(id, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(int16_t)), sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &id);
+        Log::Error("the sound \"" + Name() + "\" cannot be handed to the sound output", this);
+        return 0;
+    }
+    buffer = id;
+    bufferGeneration = device.Generation();
+    device.AddClip(this);
+    return buffer;
+}
+
+void AudioClip::ReleaseBuffer()
+{
+    AudioDevice& device = AudioDevice::Get();
+    if (buffer != 0 && device.IsOpen() && bufferGeneration == device.Generation()) {
+        const ALuint id = buffer;
+        alDeleteBuffers(1, &id);
+    }
+    buffer = 0;
+}
+
+} // namespace engine

@@ -1,0 +1,3 @@
+#include "game/core/LocalCache.h"
+
+ENGINE_DEFINE_TYPE(LocalCache, PersistentBehaviour<LocalCache>) {}

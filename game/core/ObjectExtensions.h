@@ -1,0 +1,42 @@
+#pragma once
+// Log shorthands on any value, with an optional context object. No prefix or
+// formatting is added to the message.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/core/Log.h"
+
+class ObjectExtensions {
+public:
+    template <class T>
+    static void Log(const T& obj, const engine::Object* context = nullptr)
+    {
+        engine::Log::Info(ToText(obj), context);
+    }
+    template <class T>
+    static void LogWarning(const T& obj, const engine::Object* context = nullptr)
+    {
+        engine::Log::Warning(ToText(obj), context);
+    }
+    template <class T>
+    static void LogError(const T& obj, const engine::Object* context = nullptr)
+    {
+        engine::Log::Error(ToText(obj), context);
+    }
+
+private:
+    template <class T>
+    static std::string ToText(const T& obj)
+    {
+        if constexpr (std::is_convertible_v<const T&, std::string_view>)
+            return std::string(std::string_view(obj));
+        else if constexpr (std::is_base_of_v<engine::Object, T>)
+            return obj.Name();
+        else
+            return fmt::format("{}", obj);
+    }
+};

@@ -1,0 +1,7 @@
+#include "game/flow/GameFlowHooks.h"
+
+namespace GameFlowHooks {
+void AdvanceLevelIndex() {}
+void KillAllTweens() {}
+void RestartScenes() {}
+} // namespace GameFlowHooks
