@@ -2,6 +2,7 @@
 // A component on a scene object, with the steps the frame calls on it.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -66,6 +67,17 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
+    // Which of the per-step hooks this component's class overrides; the frame
+    // only walks components that have the step.
+    enum Hooks : uint8_t {
+        HOOK_PHYSICS = 1 << 0,
+        HOOK_FRAME = 1 << 1,
+        HOOK_LATE = 1 << 2,
+        HOOK_ALL = HOOK_PHYSICS | HOOK_FRAME | HOOK_LATE,
+    };
+    uint8_t HookMask() const { return hooks; }
+    static constexpr bool isComponentClass = true;
+
 protected:
     Component() = default;
 
@@ -88,7 +100,23 @@ private:
     SceneObject* owner = nullptr;
     uint64_t creationIndex = 0;
     uint8_t flags = ENABLED;
+    uint8_t hooks = HOOK_ALL;
 };
+
+// The hooks class T overrides, worked out at compile time: `&T::OnFrame` has
+// the type of the class that last declared it.
+template <class T>
+constexpr uint8_t HookMaskOf()
+{
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>)
+        m |= Component::HOOK_PHYSICS;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>)
+        m |= Component::HOOK_FRAME;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>)
+        m |= Component::HOOK_LATE;
+    return m;
+}
 
 } // namespace engine
 

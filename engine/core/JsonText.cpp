@@ -35,9 +35,10 @@ bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error)
             }
         }
         std::string what = e.what();
-        // The library's text starts with its own error id; keep the explanation.
+        // The library's text starts with its own id and position; keep the explanation.
         if (const size_t p = what.find("parse error"); p != std::string::npos)
-            what = what.substr(p);
+            if (const size_t colon = what.find(": ", p); colon != std::string::npos)
+                what = what.substr(colon + 2);
         error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" + what + ")";
         return false;
     }

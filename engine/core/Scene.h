@@ -27,8 +27,11 @@ public:
     void SetLoaded(bool l) { loaded = l; }
     // The scene that holds objects surviving loads and unloads.
     bool IsPersistent() const { return persistent; }
-    // False once the scene has been unloaded.
+    // False once the scene has been unloaded, and always for a template store.
     bool IsValid() const { return valid; }
+    // Holds template objects: they never come to life and are not in any
+    // valid scene; instantiating copies them into a real scene.
+    bool IsTemplateStore() const { return templateStore; }
     World& GetWorld() const { return world; }
 
     // Objects without a parent, in creation order.
@@ -45,6 +48,7 @@ private:
     bool loaded = true;
     bool persistent = false;
     bool valid = true;
+    bool templateStore = false;
 };
 
 } // namespace engine

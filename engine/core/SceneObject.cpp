@@ -46,6 +46,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type)
         return nullptr;
     }
     std::unique_ptr<Component> c(static_cast<Component*>(type.factory()));
+    c->hooks = type.hookMask;
     return AddComponent(type, std::move(c));
 }
 

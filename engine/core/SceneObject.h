@@ -41,7 +41,9 @@ public:
     template <class T>
     T* AddComponent()
     {
-        return static_cast<T*>(AddComponent(T::StaticType(), std::make_unique<T>()));
+        auto c = std::make_unique<T>();
+        c->hooks = HookMaskOf<T>();
+        return static_cast<T*>(AddComponent(T::StaticType(), std::move(c)));
     }
     // By reflected class; null (and an error logged) for an abstract class.
     Component* AddComponent(const TypeInfo& type);

@@ -131,6 +131,9 @@ struct TypeInfo {
     bool isStruct = false;
     int executionPriority = 0;
     Object* (*factory)() = nullptr;
+    // Per-step hooks the class overrides (see Component::Hooks); tables made
+    // by hand keep all of them.
+    uint8_t hookMask = 0xFF;
     std::vector<FieldInfo> fields; // declared on this class, in declaration order
     std::vector<MethodInfo> methods;
 
@@ -384,6 +387,10 @@ private:
     TypeInfo& info;
 };
 
+// Defined with Component.
+template <class T>
+constexpr uint8_t HookMaskOf();
+
 namespace detail {
 template <class C>
 Object* Construct()
@@ -405,6 +412,8 @@ TypeInfo MakeTypeInfo(const char* name, const TypeInfo* base, void (*describe)(T
     t.isStruct = !std::is_base_of_v<Object, C>;
     if constexpr (std::is_base_of_v<Object, C>)
         t.factory = &Construct<C>;
+    if constexpr (requires { C::isComponentClass; })
+        t.hookMask = HookMaskOf<C>();
     if (base)
         t.executionPriority = base->executionPriority;
     TypeBuilder<C> builder(t);

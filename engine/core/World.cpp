@@ -134,6 +134,16 @@ Scene* World::CreateScene(std::string name)
     return s;
 }
 
+Scene* World::CreateTemplateStore(std::string name)
+{
+    scenes.push_back(std::make_unique<Scene>(*this, nextSceneId++, std::move(name)));
+    Scene* s = scenes.back().get();
+    s->templateStore = true;
+    s->valid = false;
+    s->loaded = false;
+    return s;
+}
+
 bool World::SetActiveScene(Scene* scene)
 {
     if (!scene || !scene->IsValid() || scene->IsPersistent() || !scene->IsLoaded())
@@ -179,11 +189,14 @@ void World::UnloadSceneImmediate(Scene* scene)
 void World::Register(Component* c)
 {
     c->creationIndex = nextCreationIndex++;
+    // Template objects are data to copy from; they never run.
+    if (const Scene* s = c->owner->GetScene(); s && s->IsTemplateStore())
+        return;
     if (iterating > 0)
         added.push_back(c);
     else {
         MergeAdded();
-        ordered.insert(std::upper_bound(ordered.begin(), ordered.end(), c, RunsBefore), c);
+        Insert(c);
     }
     if (batchDepth > 0)
         batch.push_back(c);
@@ -210,6 +223,8 @@ void World::Activate(Component* c)
 
 void World::OnObjectActiveChanged(SceneObject& object, bool active)
 {
+    if (const Scene* s = object.GetScene(); s && s->IsTemplateStore())
+        return;
     // Hooks may add components to this object: walk by index.
     for (size_t i = 0; i < object.components.size(); ++i) {
         Component* c = object.components[i].get();
@@ -236,6 +251,8 @@ void World::OnObjectActiveChanged(SceneObject& object, bool active)
 
 void World::OnComponentEnabledChanged(Component& c, bool enabled)
 {
+    if (const Scene* s = c.owner->GetScene(); s && s->IsTemplateStore())
+        return;
     if (!c.Has(Component::CREATED) || !c.Has(Component::OBJECT_ACTIVE))
         return;
     if (enabled) {
@@ -260,6 +277,7 @@ void World::RunStarts()
     for (int pass = 0; pass < 16 && !startQueue.empty(); ++pass) {
         startScratch.clear();
         startScratch.swap(startQueue);
+        std::erase(startScratch, nullptr); // destroyed before their first frame
         std::stable_sort(startScratch.begin(), startScratch.end(), RunsBefore);
         ++iterating;
         for (size_t i = 0; i < startScratch.size(); ++i) {
@@ -278,18 +296,47 @@ void World::RunStarts()
     MergeAdded();
 }
 
-template <class Fn>
-void World::ForEachLive(Fn&& fn)
+void World::Insert(Component* c)
 {
+    static constexpr uint8_t hookOf[LIST_COUNT] = {Component::HOOK_PHYSICS, Component::HOOK_FRAME,
+                                                   Component::HOOK_LATE};
+    for (int l = 0; l < LIST_COUNT; ++l) {
+        if (!(c->HookMask() & hookOf[l]))
+            continue;
+        auto& list = stepLists[l];
+        list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+    }
+}
+
+template <class Fn>
+void World::ForEachLive(int list, Fn&& fn)
+{
+    constexpr uint8_t mask = Component::LIVE_MASK | Component::STARTED | Component::DESTROYING;
+    constexpr uint8_t live = Component::LIVE_MASK | Component::STARTED;
     ++iterating;
-    const size_t n = ordered.size();
+    const std::vector<Component*>& items = stepLists[list];
+    const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = ordered[i];
-        if (c && c->IsActiveAndEnabled() && c->Has(Component::STARTED))
+        Component* c = items[i];
+        if (c && (c->flags & mask) == live)
             fn(c);
     }
     if (--iterating == 0)
         MergeAdded();
+}
+
+// Every live component in creation order, for the application's notices.
+template <class Fn>
+void World::ForEachComponent(Fn&& fn)
+{
+    std::vector<ObjectHandle> handles;
+    for (auto& o : objects)
+        if (o->ActiveInHierarchy())
+            for (auto& c : o->components)
+                handles.push_back(c->Handle());
+    for (ObjectHandle h : handles)
+        if (auto* c = static_cast<Component*>(Object::Resolve(h)); c && c->IsActiveAndEnabled())
+            fn(c);
 }
 
 void World::MergeAdded()
@@ -299,7 +346,7 @@ void World::MergeAdded()
     CompactDestroyed();
     for (Component* c : added)
         if (c)
-            ordered.insert(std::upper_bound(ordered.begin(), ordered.end(), c, RunsBefore), c);
+            Insert(c);
     added.clear();
 }
 
@@ -307,7 +354,8 @@ void World::CompactDestroyed()
 {
     if (!anyDestroyed || iterating > 0)
         return;
-    std::erase(ordered, nullptr);
+    for (auto& list : stepLists)
+        std::erase(list, nullptr);
     anyDestroyed = false;
 }
 
@@ -361,10 +409,12 @@ void World::DestroyComponent(Component& c)
         c.OnDestroy();
     routines.StopAllOf(c.Handle());
 
-    auto it = std::find(ordered.begin(), ordered.end(), &c);
-    if (it != ordered.end()) {
-        *it = nullptr;
-        anyDestroyed = true;
+    for (auto& list : stepLists) {
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it != list.end()) {
+            *it = nullptr;
+            anyDestroyed = true;
+        }
     }
     std::replace(added.begin(), added.end(), &c, static_cast<Component*>(nullptr));
     std::replace(startQueue.begin(), startQueue.end(), &c, static_cast<Component*>(nullptr));
@@ -401,7 +451,7 @@ void World::Frame()
         const float frameDelta = time.deltaTime;
         time.deltaTime = time.fixedDeltaTime;
         time.inPhysicsStep = true;
-        ForEachLive([](Component* c) { c->OnPhysicsStep(); });
+        ForEachLive(LIST_PHYSICS, [](Component* c) { c->OnPhysicsStep(); });
         for (size_t i = 0; i < systems.size(); ++i)
             systems[i]->OnAfterPhysicsStep(*this);
         time.inPhysicsStep = false;
@@ -409,7 +459,7 @@ void World::Frame()
     }
 
     // 4. Per-frame steps.
-    ForEachLive([](Component* c) { c->OnFrame(); });
+    ForEachLive(LIST_FRAME, [](Component* c) { c->OnFrame(); });
 
     // 5. Routines.
     routines.RunFrameStep(time.time, time.unscaledTime, time.frameCount);
@@ -419,7 +469,7 @@ void World::Frame()
         systems[i]->OnAdvance(*this);
 
     // 7. After-update steps.
-    ForEachLive([](Component* c) { c->OnLateFrame(); });
+    ForEachLive(LIST_LATE, [](Component* c) { c->OnLateFrame(); });
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnAfterLateFrame(*this);
 
@@ -453,14 +503,14 @@ void World::Frame()
 
 void World::NotifyPause(bool paused)
 {
-    ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
+    ForEachComponent([paused](Component* c) { c->OnApplicationPause(paused); });
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnApplicationPause(*this, paused);
 }
 
 void World::NotifyQuit()
 {
-    ForEachLive([](Component* c) { c->OnApplicationQuit(); });
+    ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnApplicationQuit(*this);
 }

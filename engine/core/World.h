@@ -91,6 +91,9 @@ public:
 
     // --- scenes
     Scene* CreateScene(std::string name);
+    // A scene for template objects (see Scene::IsTemplateStore); not listed
+    // among the loaded scenes.
+    Scene* CreateTemplateStore(std::string name);
     Scene* ActiveScene() const { return activeScene; }
     bool SetActiveScene(Scene* scene);
     // The scene of objects that survive loads and unloads (made on first use).
@@ -158,7 +161,10 @@ private:
     void MergeAdded();
     void CompactDestroyed();
     template <class Fn>
-    void ForEachLive(Fn&& fn);
+    void ForEachLive(int list, Fn&& fn);
+    template <class Fn>
+    void ForEachComponent(Fn&& fn);
+    void Insert(Component* c);
 
     Clock& clock;
     std::vector<std::unique_ptr<SceneObject>> objects;
@@ -168,8 +174,11 @@ private:
     Scene* persistentScene = nullptr;
     uint32_t nextSceneId = 1;
 
-    std::vector<Component*> ordered; // by priority, then creation
-    std::vector<Component*> added;   // waiting to join `ordered`
+    // Components that have a per-step hook, one list a hook, each by
+    // priority, then creation.
+    enum { LIST_PHYSICS, LIST_FRAME, LIST_LATE, LIST_COUNT };
+    std::vector<Component*> stepLists[LIST_COUNT];
+    std::vector<Component*> added; // waiting to join the lists
     std::vector<Component*> startQueue;
     std::vector<Component*> batch;
     std::vector<Component*> startScratch;

@@ -1,0 +1,103 @@
+// The per-frame step of many components, and the heap allocations of a steady
+// frame. The figure to read is ns per component step: (time per frame) / N.
+
+#include <benchmark/benchmark.h>
+
+// The replaced operator new below pairs malloc with free; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace {
+std::atomic<long> allocations{0};
+bool counting = false;
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (counting)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+class Ticker : public Component {
+    ENGINE_OBJECT(Ticker)
+public:
+    void OnFrame() override { value += 1.0f; }
+    void OnPhysicsStep() override { value += 0.5f; }
+    float value = 0;
+};
+
+// One routine waiting on time per object, as a steady game frame has.
+Routine Waiting(float& sink)
+{
+    for (;;) {
+        co_await WaitSeconds{0.5f};
+        sink += 1.0f;
+    }
+}
+
+} // namespace
+
+ENGINE_DEFINE_TYPE(Ticker, Component) {}
+
+// Only the per-frame step: the world's walk over live components.
+static void BM_PerFrameStep(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    SteppedClock clock;
+    World world(clock);
+    world.time.fixedDeltaTime = 1000.0f; // no physics steps: measure the frame walk
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i)
+        world.CreateObject("t")->AddComponent<Ticker>();
+    world.Frame(); // first-frame steps
+    for (auto _ : state)
+        world.Frame();
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PerFrameStep)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A whole steady frame with physics steps and waiting routines: no heap allocation.
+static void BM_SteadyFrameAllocations(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    SteppedClock clock;
+    World world(clock);
+    float sink = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto* t = world.CreateObject("t")->AddComponent<Ticker>();
+        t->StartRoutine(Waiting(sink));
+    }
+    for (int i = 0; i < 120; ++i)
+        world.Frame(); // warm up: routines settle into their waits
+    long frames = 0;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) {
+        world.Frame();
+        ++frames;
+    }
+    counting = false;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load()) / static_cast<double>(frames);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

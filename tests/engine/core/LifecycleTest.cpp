@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> calls;
+
+class Recorder : public Component {
+    ENGINE_OBJECT(Recorder)
+public:
+    std::string tag = "r";
+    void OnCreate() override { calls.push_back(tag + ".create"); }
+    void OnEnable() override { calls.push_back(tag + ".enable"); }
+    void OnFirstFrame() override { calls.push_back(tag + ".first"); }
+    void OnPhysicsStep() override { calls.push_back(tag + ".physics"); }
+    void OnFrame() override { calls.push_back(tag + ".frame"); }
+    void OnLateFrame() override { calls.push_back(tag + ".late"); }
+    void OnDisable() override { calls.push_back(tag + ".disable"); }
+    void OnDestroy() override { calls.push_back(tag + ".destroy"); }
+};
+
+class EarlyRecorder : public Recorder {
+    ENGINE_OBJECT(EarlyRecorder)
+};
+
+class Spawner : public Component {
+    ENGINE_OBJECT(Spawner)
+public:
+    void OnFrame() override
+    {
+        if (!spawned) {
+            spawned = true;
+            auto* r = GetObject().AddComponent<Recorder>();
+            r->tag = "late";
+        }
+    }
+    bool spawned = false;
+};
+
+} // namespace
+
+ENGINE_DEFINE_TYPE(Spawner, Component) {}
+ENGINE_DEFINE_TYPE(Recorder, Component) {}
+ENGINE_DEFINE_TYPE(EarlyRecorder, Recorder) { t.Priority(-1); }
+
+class Lifecycle : public WorldTest {
+protected:
+    void SetUp() override { calls.clear(); }
+    Recorder* Add(SceneObject* o, const char* tag)
+    {
+        auto* r = o->AddComponent<Recorder>();
+        r->tag = tag;
+        return r;
+    }
+    std::vector<std::string> Take()
+    {
+        auto out = calls;
+        calls.clear();
+        return out;
+    }
+    using V = std::vector<std::string>;
+};
+
+TEST_F(Lifecycle, StepsRunInFrameOrder)
+{
+    SceneObject* o = Make();
+    auto* r = o->AddComponent<Recorder>();
+    // Creation and enable run inside AddComponent (the tag is set afterwards).
+    EXPECT_EQ(Take(), (V{"r.create", "r.enable"}));
+    r->tag = "a";
+    // 1/60 s frames against a 0.02 s physics step: no step in frame 1, one in frame 2.
+    Step();
+    EXPECT_EQ(Take(), (V{"a.first", "a.frame", "a.late"}));
+    Step();
+    EXPECT_EQ(Take(), (V{"a.physics", "a.frame", "a.late"}));
+}
+
+TEST_F(Lifecycle, PriorityThenCreationOrder)
+{
+    SceneObject* o = Make();
+    world.BeginActivationBatch();
+    auto* a = o->AddComponent<Recorder>();
+    auto* b = o->AddComponent<EarlyRecorder>();
+    auto* c = o->AddComponent<Recorder>();
+    auto* d = o->AddComponent<EarlyRecorder>();
+    a->tag = "a";
+    b->tag = "b";
+    c->tag = "c";
+    d->tag = "d";
+    EXPECT_TRUE(Take().empty()) << "a batch holds creation back";
+    world.EndActivationBatch();
+    EXPECT_EQ(Take(), (V{"b.create", "b.enable", "d.create", "d.enable", "a.create", "a.enable", "c.create", "c.enable"}));
+    Step();
+    EXPECT_EQ(Take(), (V{"b.first", "d.first", "a.first", "c.first", "b.frame", "d.frame", "a.frame", "c.frame", "b.late",
+                         "d.late", "a.late", "c.late"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersCreationUntilActivated)
+{
+    SceneObject* parent = Make("parent");
+    SceneObject* child = Make("child");
+    child->GetTransform().SetParent(&parent->GetTransform());
+    parent->SetActive(false);
+    Recorder* r = Add(child, "c");
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    Step();
+    EXPECT_TRUE(Take().empty());
+
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (V{"c.create", "c.enable"}));
+    parent->SetActive(false);
+    EXPECT_EQ(Take(), (V{"c.disable"}));
+    r->SetEnabled(false);
+    parent->SetActive(true);
+    EXPECT_TRUE(Take().empty()) << "a disabled component is not enabled with its object";
+    r->SetEnabled(true);
+    EXPECT_EQ(Take(), (V{"c.enable"}));
+}
+
+TEST_F(Lifecycle, DeferredDestroyRunsAtEndOfFrameAndEmptiesReferences)
+{
+    SceneObject* o = Make();
+    Recorder* r = Add(o, "a");
+    Ref<Recorder> ref(r);
+    Ref<SceneObject> objRef(o);
+    Step();
+    Take();
+
+    world.Destroy(o);
+    EXPECT_TRUE(ref) << "destroy waits for the end of the frame";
+    Step();
+    EXPECT_EQ(Take(), (V{"a.physics", "a.frame", "a.late", "a.disable", "a.destroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(objRef);
+    Step();
+    EXPECT_TRUE(Take().empty()) << "a destroyed component is never called again";
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsScaledSeconds)
+{
+    SceneObject* o = Make();
+    Ref<Recorder> ref(Add(o, "a"));
+    world.Destroy(o, 0.1f);
+    Step(5); // 0.083 s
+    EXPECT_TRUE(ref);
+    Step(2); // 0.117 s
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject)
+{
+    SceneObject* o = Make();
+    Recorder* a = Add(o, "a");
+    Add(o, "b");
+    Take();
+    world.DestroyImmediate(a);
+    EXPECT_EQ(Take(), (V{"a.disable", "a.destroy"}));
+    EXPECT_EQ(o->Components().size(), 1u);
+    Step();
+    EXPECT_EQ(Take(), (V{"b.first", "b.frame", "b.late"}));
+}
+
+TEST_F(Lifecycle, DestroyingAParentDestroysItsChildren)
+{
+    SceneObject* parent = Make("parent");
+    SceneObject* child = Make("child");
+    child->GetTransform().SetParent(&parent->GetTransform());
+    Ref<SceneObject> childRef(child);
+    world.DestroyImmediate(parent);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(world.Objects().empty());
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringAFrameStartsNextFrame)
+{
+    SceneObject* o = Make();
+    o->AddComponent<Spawner>();
+    Step();
+    EXPECT_EQ(Take(), (V{"r.create", "r.enable"}));
+    Step();
+    EXPECT_EQ(Take(), (V{"late.first", "late.physics", "late.frame", "late.late"}));
+}
+
+TEST_F(Lifecycle, TimeScaleZeroStopsPhysicsButNotFrames)
+{
+    SceneObject* o = Make();
+    Add(o, "a");
+    Step();
+    Take();
+    world.time.timeScale = 0.0f;
+    Step(10);
+    const auto got = Take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "a.physics"), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "a.frame"), 10);
+    EXPECT_EQ(world.time.deltaTime, 0.0f);
+    EXPECT_NEAR(world.time.unscaledDeltaTime, 1.0f / 60.0f, 1e-6f);
+}
+
+TEST_F(Lifecycle, PhysicsStepsFollowScaledTime)
+{
+    SceneObject* o = Make();
+    Add(o, "a");
+    Take();
+    Step(60); // one second: 50 steps of 0.02 s
+    const auto got = Take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "a.physics"), 50);
+    EXPECT_EQ(world.time.frameCount, 60);
+    EXPECT_NEAR(world.time.time, 1.0, 1e-4);
+}
+
+TEST_F(Lifecycle, LongFramesAreCapped)
+{
+    clock.SetStep(2.0);
+    Step();
+    EXPECT_NEAR(world.time.deltaTime, 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(world.time.unscaledDeltaTime, 2.0f, 1e-6f);
+}
+
+TEST_F(Lifecycle, ScenesUnloadTheirObjectsOnly)
+{
+    Scene* a = world.CreateScene("A");
+    Scene* b = world.CreateScene("B");
+    SceneObject* inA = world.CreateObject("inA", a);
+    SceneObject* inB = world.CreateObject("inB", b);
+    SceneObject* kept = world.CreateObject("kept", a);
+    world.DontDestroyOnLoad(kept);
+    Ref<SceneObject> ra(inA), rb(inB), rk(kept);
+    world.UnloadSceneImmediate(a);
+    EXPECT_FALSE(ra);
+    EXPECT_TRUE(rb);
+    EXPECT_TRUE(rk);
+    EXPECT_FALSE(a->IsValid());
+    EXPECT_EQ(world.ActiveScene(), b);
+    EXPECT_EQ(world.LoadedScenes().size(), 1u);
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+class Host : public Component {
+    ENGINE_OBJECT(Host)
+};
+} // namespace
+ENGINE_DEFINE_TYPE(Host, Component) {}
+
+class Routines : public WorldTest {
+protected:
+    Host* host = nullptr;
+    std::vector<std::string> log;
+    void SetUp() override { host = Make("host")->AddComponent<Host>(); }
+};
+
+TEST_F(Routines, RunAtOnceUpToTheFirstWait)
+{
+    auto r = [](std::vector<std::string>& log) -> Routine {
+        log.push_back("start");
+        co_await NextFrame{};
+        log.push_back("next");
+    };
+    host->StartRoutine(r(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "next"}));
+}
+
+TEST_F(Routines, ScaledSecondsFollowTheTimeScale)
+{
+    auto r = [](std::vector<std::string>& log) -> Routine {
+        co_await WaitSeconds{0.1f};
+        log.push_back("done");
+    };
+    host->StartRoutine(r(log));
+    Step(5);
+    EXPECT_TRUE(log.empty());
+    world.time.timeScale = 0.0f;
+    Step(100);
+    EXPECT_TRUE(log.empty()) << "scaled time stands still";
+    world.time.timeScale = 1.0f;
+    Step(2);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(Routines, RealSecondsIgnoreTheTimeScale)
+{
+    auto r = [](std::vector<std::string>& log) -> Routine {
+        co_await WaitRealSeconds{0.1f};
+        log.push_back("done");
+    };
+    world.time.timeScale = 0.0f;
+    host->StartRoutine(r(log));
+    Step(6);
+    EXPECT_TRUE(log.empty());
+    Step(1);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(Routines, EndOfFrameComesAfterTheFrameSteps)
+{
+    auto r = [](std::vector<std::string>& log) -> Routine {
+        co_await WaitEndOfFrame{};
+        log.push_back("end1");
+        co_await WaitEndOfFrame{};
+        log.push_back("end2");
+    };
+    host->StartRoutine(r(log));
+    EXPECT_TRUE(log.empty());
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"end1"}));
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"end1", "end2"}));
+}
+
+TEST_F(Routines, ConditionIsCheckedFromTheNextFrame)
+{
+    bool ready = true;
+    auto r = [](std::vector<std::string>& log, bool& ready) -> Routine {
+        co_await WaitUntil{[&ready] { return ready; }};
+        log.push_back("ready");
+    };
+    host->StartRoutine(r(log, ready));
+    EXPECT_TRUE(log.empty());
+    ready = false;
+    Step(3);
+    EXPECT_TRUE(log.empty());
+    ready = true;
+    Step();
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(Routines, AwaitingAnotherRoutineWaitsForItsEnd)
+{
+    auto child = [](std::vector<std::string>& log) -> Routine {
+        log.push_back("child.start");
+        co_await NextFrame{};
+        co_await NextFrame{};
+        log.push_back("child.end");
+    };
+    auto quick = [](std::vector<std::string>& log) -> Routine {
+        log.push_back("quick");
+        co_return;
+    };
+    auto parent = [&](std::vector<std::string>& log) -> Routine {
+        co_await quick(log);
+        log.push_back("after.quick");
+        co_await child(log);
+        log.push_back("parent.end");
+    };
+    host->StartRoutine(parent(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"quick", "after.quick", "child.start"}));
+    Step();
+    EXPECT_EQ(log.size(), 3u);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"quick", "after.quick", "child.start", "child.end", "parent.end"}));
+    EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+TEST_F(Routines, StopWithTheirComponentOrObject)
+{
+    auto forever = [](int& ticks) -> Routine {
+        for (;;) {
+            co_await NextFrame{};
+            ++ticks;
+        }
+    };
+    int ticks = 0;
+    host->StartRoutine(forever(ticks));
+    Step(2);
+    EXPECT_EQ(ticks, 2);
+    host->GetObject().SetActive(false);
+    Step(2);
+    EXPECT_EQ(ticks, 2) << "deactivating the object stops its routines";
+
+    host->GetObject().SetActive(true);
+    host->StartRoutine(forever(ticks));
+    Step();
+    EXPECT_EQ(ticks, 3);
+    world.Destroy(host);
+    Step(3);
+    EXPECT_EQ(ticks, 4) << "the routine still runs in the frame of the destroy request";
+    EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+TEST_F(Routines, ARoutineCanStopItself)
+{
+    RoutineId id = 0;
+    int after = 0;
+    auto r = [](Host* h, RoutineId& id, int& after) -> Routine {
+        co_await NextFrame{};
+        h->StopRoutine(id);
+        ++after; // still runs: the stop takes effect at the next wait
+        co_await NextFrame{};
+        ++after;
+    };
+    id = host->StartRoutine(r(host, id, after));
+    Step(3);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(world.Routines().IsRunning(id));
+}
+
+TEST_F(Routines, InactiveObjectsCannotStartRoutines)
+{
+    host->GetObject().SetActive(false);
+    auto r = []() -> Routine { co_return; };
+    EXPECT_EQ(host->StartRoutine(r()), 0u);
+    EXPECT_TRUE(WorldTest::log.Contains(LogLevel::Warning, "routine could not be started"));
+}
