@@ -66,11 +66,18 @@ void NextFrame::await_suspend(RoutineHandle h) const
     p.frame = World::Current().time.frameCount;
 }
 
-void WaitUntil::await_suspend(RoutineHandle h)
+std::function<bool()>& detail::PendingCondition()
+{
+    static std::function<bool()> pending;
+    return pending;
+}
+
+void WaitUntil::await_suspend(RoutineHandle h) const
 {
     auto& p = h.promise();
     p.wait = WaitKind::Until;
-    p.condition = std::move(condition);
+    p.condition = std::move(detail::PendingCondition());
+    detail::PendingCondition() = nullptr;
     p.frame = World::Current().time.frameCount;
 }
 

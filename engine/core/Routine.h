@@ -10,6 +10,16 @@
 //   }
 //   component.StartRoutine(Pulse(gem));
 //
+// Trap (g++ 12): when a routine is destroyed while suspended, a temporary of
+// the suspending co_await expression that owns something (a lambda capturing
+// a shared_ptr or a string, a std::function) may be destroyed twice. Name such
+// a value before the co_await:
+//
+//   auto ready = [state] { return state->done; };   // not inside the co_await
+//   co_await WaitUntil{ready};
+//
+// Lambdas that capture only pointers and references are safe inline.
+//
 // A routine runs at once up to its first wait. Waits on time, frames and
 // conditions end in the frame's routine step; end-of-frame waits end at the
 // end of the frame. A routine stops (its frame is destroyed, locals included)
@@ -30,6 +40,7 @@ enum class WaitKind : uint8_t { None, Seconds, RealSeconds, NextFrame, EndOfFram
 
 struct RoutinePromise;
 using RoutineHandle = std::coroutine_handle<RoutinePromise>;
+
 
 class Routine {
 public:
@@ -69,6 +80,7 @@ struct RoutinePromise {
     RoutineId id = 0;
 
     Routine get_return_object() { return Routine(RoutineHandle::from_promise(*this)); }
+
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -105,12 +117,22 @@ struct WaitEndOfFrame {
     void await_resume() const noexcept {}
 };
 
+namespace detail {
+// Where a WaitUntil leaves its condition for the routine that awaits it.
+std::function<bool()>& PendingCondition();
+} // namespace detail
+
 // Resumes in the first routine step (from the next frame on) in which the
-// condition holds.
+// condition holds. The awaiter itself owns nothing (see the trap above): the
+// condition goes straight to the routine.
 struct WaitUntil {
-    std::function<bool()> condition;
+    template <class F>
+    WaitUntil(F&& condition) // NOLINT: implicit on purpose, `co_await WaitUntil{cond}`
+    {
+        detail::PendingCondition() = std::function<bool()>(static_cast<F&&>(condition));
+    }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(RoutineHandle h);
+    void await_suspend(RoutineHandle h) const;
     void await_resume() const noexcept {}
 };
 

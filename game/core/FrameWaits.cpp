@@ -27,7 +27,8 @@ Routine FrameWaits::WaitForFramesEnumerator(int frameCount, std::function<void()
 
 Routine FrameWaits::WaitUntilEnumerator(std::function<bool()> until, std::function<void()> after)
 {
-    co_await engine::WaitUntil{std::move(until)};
+    // `until` is named (a parameter), so the awaiter's temporary owns nothing.
+    co_await engine::WaitUntil{until};
     if (after)
         after();
 }

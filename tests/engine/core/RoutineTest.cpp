@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,4 +176,26 @@ TEST_F(Routines, InactiveObjectsCannotStartRoutines)
     auto r = []() -> Routine { co_return; };
     EXPECT_EQ(host->StartRoutine(r()), 0u);
     EXPECT_TRUE(WorldTest::log.Contains(LogLevel::Warning, "routine could not be started"));
+}
+
+namespace {
+Routine WaitOnState(std::shared_ptr<int> state)
+{
+    // Named before the co_await: see the trap in Routine.h.
+    auto ready = [state] { return *state > 0; };
+    co_await WaitUntil{ready};
+    ++*state;
+}
+} // namespace
+
+TEST_F(Routines, DestroyingARoutineWaitingOnAConditionFreesItOnce)
+{
+    // The condition owns heap state, so a double destruction would show under
+    // the address sanitizer.
+    auto state = std::make_shared<int>(0);
+    host->StartRoutine(WaitOnState(state));
+    Step();
+    world.DestroyImmediate(host);
+    EXPECT_EQ(state.use_count(), 1) << "the routine's copies are gone";
+    EXPECT_EQ(*state, 0);
 }

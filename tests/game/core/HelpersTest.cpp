@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/core/DependencyExtensions.h"
 #include "game/core/FrameWaits.h"
 #include "game/core/IteratorExtensions.h"
@@ -42,6 +44,16 @@ TEST_F(WorldTest, FrameWaitsStopWithTheirComponent)
     ready = true;
     Step(3);
     EXPECT_EQ(called, 0);
+}
+
+TEST_F(WorldTest, WaitUntilReleasesWhatItsConditionOwns)
+{
+    auto* w = Make()->AddComponent<Waiter>();
+    auto state = std::make_shared<int>(0);
+    FrameWaits::WaitUntil(*w, [state] { return *state > 0; }, [state] { ++*state; });
+    Step();
+    world.DestroyImmediate(w);
+    EXPECT_EQ(state.use_count(), 1);
 }
 
 TEST(IterateOver, IsLazyAndAsksTheCountOncePerWalk)
