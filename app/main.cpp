@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "engine/EngineModule.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
         engine::Log::Info("No window is available yet: running headless");
     std::unique_ptr<engine::Clock> clock = std::make_unique<engine::SteppedClock>();
     engine::World world(*clock);
+    // Headless runs mix sound into memory, in step with the frames; a machine
+    // without a sound device falls back to the same.
+    engine::AudioDevice::Get().Open(options.headless ? engine::AudioOutput::Loopback : engine::AudioOutput::Auto);
 
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);

@@ -1,8 +1,27 @@
 #include "engine/EngineModule.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/DampedTransform.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/Rig.h"
+#include "engine/anim/RigBuilder.h"
+#include "engine/anim/TrackFollower.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneTemplate.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
 
 namespace engine {
 
@@ -16,8 +35,30 @@ void RegisterEngineTypes()
         &SceneObject::StaticType(),
         &Component::StaticType(),
         &DataAsset::StaticType(),
+        &Renderer::StaticType(),
+        &MeshRenderer::StaticType(),
+        &Texture::StaticType(),
+        &Texture2D::StaticType(),
+        &Material::StaticType(),
+        &AudioClip::StaticType(),
+        &AudioSource::StaticType(),
+        &BoxCollider::StaticType(),
+        &TrackFollower::StaticType(),
+        &Animator::StaticType(),
+        &DampedTransform::StaticType(),
+        &Rig::StaticType(),
+        &RigBuilder::StaticType(),
+        &ParticleSystem::StaticType(),
+        &Camera::StaticType(),
+        &VirtualCamera::StaticType(),
+        &CameraBrain::StaticType(),
+        &SpriteRenderer::StaticType(),
+        &Image::StaticType(),
+        &TextLabel::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(m));
+    // Data assets and scene files may name templates ({"template": ...}).
+    SceneTemplate::InstallResolver();
 }
 
 } // namespace engine

@@ -1,7 +1,11 @@
 #include "game/GameModule.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/audio/HapticFeedbackController.h"
+#include "game/audio/SoundAsset.h"
+#include "game/audio/SoundAssetManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/audio/SoundManagerConfig.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/ConfigurationSO.h"
 #include "game/core/DependencyBehaviour.h"
@@ -14,8 +18,36 @@
 #include "game/core/ServiceDependencyBehaviour.h"
 #include "game/flow/GameManager.h"
 #include "game/mining/UserInput.h"
+#include "game/economy/ChangingArea.h"
+#include "game/economy/Money.h"
+#include "game/economy/Stacking.h"
+#include "game/economy/StackingPoint.h"
+#include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradePanel.h"
+#include "game/economy/UpgradePub.h"
+#include "game/mining/Activator.h"
+#include "game/mining/CameraController.h"
+#include "game/mining/CameraPointer.h"
+#include "game/mining/Gem.h"
+#include "game/mining/MineManager.h"
+#include "game/mining/Mineral.h"
+#include "game/mining/MovementButton.h"
+#include "game/mining/Pickaxe.h"
+#include "game/mining/PickaxeController.h"
+#include "game/mining/PickaxeTypes.h"
+#include "game/mining/PlayerController.h"
+#include "game/mining/PlayerMovement.h"
+#include "game/ui/UiManager.h"
+#include "game/persistence/IOnAfterLoad.h"
+#include "game/persistence/IOnBeforeSave.h"
+#include "game/persistence/ISavable.h"
+#include "game/persistence/SaveGameConfig.h"
 #include "game/persistence/SaveHandler.h"
+#include "game/rendering/UnifiedRenderer.h"
+#include "game/scenes/BaseSceneHandlerDefinition.h"
+#include "game/scenes/SceneDefinition.h"
 #include "game/scenes/SceneHandler.h"
+#include "game/scenes/SceneHandlerConfig.h"
 
 void RegisterGameTypes()
 {
@@ -40,6 +72,14 @@ void RegisterGameTypes()
         &Korvo::DependencyManager::StaticType(),
         &AnalyticsManager::StaticType(),
         // framework classes: add below
+        &BaseSceneHandlerDefinition::StaticType(),
+        &SceneHandlerConfig::StaticType(),
+        &SoundManagerConfig::StaticType(),
+        &SoundAsset::StaticType(),
+        &ISavable::StaticType(),
+        &IOnBeforeSave::StaticType(),
+        &IOnAfterLoad::StaticType(),
+        &SaveGameConfig::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(framework));
 
@@ -52,6 +92,31 @@ void RegisterGameTypes()
         &GameServiceDependencyBehaviourDefinition(),
         &GameManager::StaticType(),
         // game classes: add below
+        &SceneDefinition::StaticType(),
+        &SoundAssetManager::StaticType(),
+        &HapticFeedbackController::StaticType(),
+        &UnifiedRenderer::StaticType(),
+        // the game's loop: mining, the stack, selling, money and the shop
+        &Mineral::StaticType(),
+        &Pickaxe::StaticType(),
+        &PickaxeTypes::StaticType(),
+        &Activator::StaticType(),
+        &MineManager::StaticType(),
+        &PlayerController::StaticType(),
+        &Gem::StaticType(),
+        &PickaxeController::StaticType(),
+        &PlayerMovement::StaticType(),
+        &MovementButton::StaticType(),
+        &CameraController::StaticType(),
+        &CameraPointer::StaticType(),
+        &Stacking::StaticType(),
+        &StackingPoint::StaticType(),
+        &ChangingArea::StaticType(),
+        &Money::StaticType(),
+        &UpgradePub::StaticType(),
+        &UpgradePanel::StaticType(),
+        &UpgradeButton::StaticType(),
+        &UiManager::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(game));
 }

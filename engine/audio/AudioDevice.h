@@ -43,6 +43,10 @@ public:
     // again on the next open.
     void Close();
 
+    // The sound device stops mixing while the application is in the
+    // background; the loopback output only mixes when frames run anyway.
+    void SetPaused(bool paused);
+
     // Loopback only: mixes `frames` sample frames. With capture on, they are
     // kept (interleaved stereo floats); otherwise they are dropped.
     void Render(size_t frames);
@@ -73,6 +77,7 @@ private:
     bool loopback = false;
     bool capturing = false;
     bool toldNoDevice = false;
+    bool paused = false;
     int sampleRate = 0;
     unsigned generation = 0;
     std::vector<float> captured;

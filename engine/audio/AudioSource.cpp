@@ -19,6 +19,10 @@ ENGINE_DEFINE_TYPE(AudioSource, Component)
     t.Field<&AudioSource::loop>("loop").Private();
 }
 
+// Every source is known to the device from birth, so that a clip that goes
+// away is taken off it even before it has made its library side.
+AudioSource::AudioSource() { AudioDevice::Get().AddSource(this); }
+
 AudioSource::~AudioSource()
 {
     ReleaseHandle();
@@ -54,7 +58,6 @@ bool AudioSource::EnsureHandle()
         return false;
     handle = id;
     handleGeneration = device.Generation();
-    device.AddSource(this);
     // Every sound is heard the same wherever it stands: no position, no
     // distance attenuation.
     alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -85,7 +88,6 @@ void AudioSource::ReleaseHandle()
         alDeleteSources(1, &id);
     }
     handle = 0;
-    device.RemoveSource(this);
 }
 
 void AudioSource::DetachClip()

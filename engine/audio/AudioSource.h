@@ -12,7 +12,7 @@ class AudioClip;
 class AudioSource : public Component {
     ENGINE_OBJECT(AudioSource)
 public:
-    AudioSource() = default;
+    AudioSource();
     ~AudioSource() override;
 
     // Starts the clip from the playback time (the start, unless it was set

@@ -1,6 +1,296 @@
 #include "game/persistence/SaveHandler.h"
 
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Clock.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/World.h"
+#include "game/core/ConfigHandler.h"
+#include "game/core/Korvo/DependencyBehaviour.h"
+#include "game/core/ObjectExtensions.h"
+#include "game/persistence/IOnAfterLoad.h"
+#include "game/persistence/IOnBeforeSave.h"
+#include "game/persistence/ISavable.h"
+#include "game/persistence/InternalAppData.h"
+#include "game/persistence/SaveFieldAttribute.h"
+#include "game/persistence/SaveFieldConverter.h"
+#include "game/persistence/SaveGameConfig.h"
+
+using namespace engine;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+TypeInfo MakeInterface(const char* name)
+{
+    TypeInfo t;
+    t.name = name;
+    t.fullName = name;
+    t.isInterface = true;
+    t.isAbstract = true;
+    return t;
+}
+
+// The interval in whole milliseconds, as seconds. An interval too large for
+// the clock waits as long as the clock can tell.
+double IntervalSeconds(float interval)
+{
+    const double ms = std::trunc(static_cast<double>(interval) * 1000.0);
+    if (!(ms > 0))
+        return 0.0;
+    return std::min(ms, 1e15) / 1000.0;
+}
+
+// Parse errors can quote much of the text; the log gets the start of it.
+std::string FirstPart(const std::string& description)
+{
+    constexpr size_t LIMIT = 200;
+    std::string s = description.substr(0, description.find('\n'));
+    return s.size() > LIMIT ? s.substr(0, LIMIT) + "..." : s;
+}
+
+} // namespace
+
+const TypeInfo& ISavable::StaticType()
+{
+    static const TypeInfo info = MakeInterface("ISavable");
+    return info;
+}
+
+const TypeInfo& IOnBeforeSave::StaticType()
+{
+    static const TypeInfo info = MakeInterface("IOnBeforeSave");
+    return info;
+}
+
+const TypeInfo& IOnAfterLoad::StaticType()
+{
+    static const TypeInfo info = MakeInterface("IOnAfterLoad");
+    return info;
+}
+
 ENGINE_DEFINE_TYPE(SaveHandler, PersistentBehaviour<SaveHandler>)
 {
     t.Priority(-1);
+}
+
+// ---------------------------------------------------------------- queries
+
+SaveGameConfig* SaveHandler::Config() { return ConfigHandler::FetchConfig<SaveGameConfig>(); }
+
+std::vector<ISavable*> SaveHandler::GetSaveables()
+{
+    std::vector<ISavable*> out;
+    if (World* world = World::TryCurrent())
+        world->FindComponents<ISavable>(out, true);
+    return out;
+}
+
+std::vector<Korvo::DependencyBehaviour*> SaveHandler::GetSavablesAsDependencies()
+{
+    std::vector<Korvo::DependencyBehaviour*> out;
+    for (ISavable* s : GetSaveables())
+        if (auto* d = dynamic_cast<Korvo::DependencyBehaviour*>(s))
+            out.push_back(d);
+    return out;
+}
+
+bool SaveHandler::AutoSaveRunning() const
+{
+    return autoSaveRoutine != 0 && GetObject().GetWorld().Routines().IsRunning(autoSaveRoutine);
+}
+
+SaveGameConfig* SaveHandler::ConfigForSaving()
+{
+    if (missingConfigReported)
+        return nullptr;
+    if (SaveGameConfig* config = Config())
+        return config;
+    // Fetching again would only repeat the configuration error on every save.
+    missingConfigReported = true;
+    ObjectExtensions::LogWarning(std::string("SaveHandler: there is no SaveGameConfig in ") +
+                                     ConfigHandler::RESOURCE_FOLDER +
+                                     ", so the game is neither saved nor auto-saved in this run",
+                                 this);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- saving
+
+void SaveHandler::Save()
+{
+    if (ConfigForSaving())
+        StartSaving();
+}
+
+void SaveHandler::StartSaving()
+{
+    const std::vector<Korvo::DependencyBehaviour*> savables = GetSavablesAsDependencies();
+    for (Korvo::DependencyBehaviour* c : savables)
+        if (auto* before = dynamic_cast<IOnBeforeSave*>(c))
+            before->OnBeforeSave();
+
+    // Ordered, so the document lists components in the order they were found
+    // and fields in declaration order: a person comparing two saves can.
+    ordered_json document = ordered_json::object();
+    for (const Korvo::DependencyBehaviour* c : savables) {
+        if (document.contains(c->GUID()))
+            continue; // the first component with a GUID wins
+        ordered_json fields = ordered_json::object();
+        for (const FieldInfo* f : c->Type().CollectFields(SaveFieldAttribute))
+            fields[f->name] = ordered_json(SaveFieldConverter::Write(*f, *c));
+        document[c->GUID()] = std::move(fields);
+    }
+    // A text field holding bytes that are not UTF-8 would make the writer
+    // throw in the middle of a frame; such bytes are written as U+FFFD.
+    InternalAppData::SetSaveGame(document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+void SaveHandler::ClearSaveGame() { InternalAppData::SetSaveGame(""); }
+
+// ---------------------------------------------------------------- loading
+
+void SaveHandler::Load()
+{
+    if (!ApplySavedVariables())
+        return;
+    StartRoutine(NotifyAtEndOfFrame());
+}
+
+bool SaveHandler::ApplySavedVariables()
+{
+    const std::string text = InternalAppData::SaveGame();
+    if (text.empty())
+        return true;
+    const std::vector<Korvo::DependencyBehaviour*> savables = GetSavablesAsDependencies();
+
+    json document;
+    std::string error;
+    if (!ParseJson(text, document, error)) {
+        ObjectExtensions::LogError("Could not load the save game: " + FirstPart(error), this);
+        return false;
+    }
+    // Checked as a whole first, so a bad document applies nothing at all.
+    if (!document.is_object()) {
+        ObjectExtensions::LogError("Could not load the save game: the document is " +
+                                       std::string(document.type_name()) + ", not an object of components",
+                                   this);
+        return false;
+    }
+    for (const auto& [guid, fields] : document.items())
+        if (!fields.is_object()) {
+            ObjectExtensions::LogError("Could not load the save game: the member \"" + guid + "\" is " +
+                                           fields.type_name() + ", not an object of fields",
+                                       this);
+            return false;
+        }
+
+    for (Korvo::DependencyBehaviour* c : savables) {
+        const auto member = document.find(c->GUID());
+        if (member == document.end())
+            continue;
+        for (const FieldInfo* f : c->Type().CollectFields(SaveFieldAttribute)) {
+            std::string why;
+            const auto stored = member->find(f->name);
+            if (stored == member->end()) {
+                why = "no value is stored for it under \"" + c->GUID() + "\"";
+            } else if (stored->is_array() && stored->empty()) {
+                continue; // an empty array leaves the field as it is
+            } else if (SaveFieldConverter::Read(*stored, *f, *c, why)) {
+                continue;
+            }
+            ObjectExtensions::Log(fmt::format("Failed to load saved field: {0}\n{1}", f->name, why), c);
+        }
+    }
+    return true;
+}
+
+Routine SaveHandler::NotifyAtEndOfFrame()
+{
+    co_await WaitEndOfFrame{};
+    StartLoading();
+}
+
+void SaveHandler::StartLoading()
+{
+    const bool noSaveGamePresent = InternalAppData::SaveGame().empty();
+    std::vector<IOnAfterLoad*> listeners;
+    if (World* world = World::TryCurrent())
+        world->FindComponents<IOnAfterLoad>(listeners, true);
+    for (IOnAfterLoad* l : listeners)
+        l->OnAfterLoad(noSaveGamePresent);
+}
+
+// ---------------------------------------------------------------- auto-save
+
+void SaveHandler::OnFirstFrame() { StartAutoSave(); }
+
+void SaveHandler::StartAutoSave()
+{
+    if (!ConfigForSaving())
+        return;
+    _autosaveCancelToken = std::make_shared<CancellationSource>();
+    autoSaveRoutine = StartRoutine(AutoSave(_autosaveCancelToken->Token()));
+}
+
+Routine SaveHandler::AutoSave(CancellationToken token)
+{
+    // The wait reads the world's real-time clock, never its scaled or frame
+    // time, and ends as soon as the token is cancelled; the log and the save
+    // then run on the main thread in the frame's routine step.
+    const Clock& clock = GetObject().GetWorld().GetClock();
+    while (!token.IsCancellationRequested()) {
+        const SaveGameConfig* config = ConfigForSaving();
+        if (!config)
+            co_return;
+        const double until = clock.Now() + IntervalSeconds(config->autoSaveInterval);
+        // Checked once a frame in the routine step. Not `co_await WaitUntil{...}`:
+        // g++ 12 frees that temporary's condition twice when a routine
+        // suspended on it is destroyed (the handler's end of life).
+        do
+            co_await NextFrame{};
+        while (!token.IsCancellationRequested() && clock.Now() < until);
+        if (token.IsCancellationRequested())
+            co_return;
+        config = ConfigForSaving();
+        if (!config)
+            co_return;
+        if (config->logAutoSave)
+            ObjectExtensions::Log(AUTO_SAVE_MESSAGE, this);
+        StartSaving();
+    }
+}
+
+void SaveHandler::CancelAutoSave()
+{
+    if (_autosaveCancelToken)
+        _autosaveCancelToken->Cancel();
+}
+
+// ---------------------------------------------------------------- application
+
+void SaveHandler::OnApplicationPause(bool paused)
+{
+    if (!paused)
+        return; // the periodic saves are not started again
+    Save();
+    CancelAutoSave();
+}
+
+void SaveHandler::OnApplicationQuit()
+{
+    Save();
+    CancelAutoSave();
+}
+
+void SaveHandler::OnDestroy()
+{
+    if (Instance() == this)
+        CancelAutoSave();
+    PersistentBehaviour<SaveHandler>::OnDestroy();
 }

@@ -72,12 +72,13 @@ TEST_F(Startup, CreatesEverySingletonOnItsOwnObjectInOrder)
 {
     PersistentBehaviourSetup::CreatePersistentScripts();
     std::vector<std::string> names;
-    for (const auto& o : world.Objects())
+    for (const auto* o : world.PersistentScene()->RootObjects())
         names.push_back(o->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"-LocalCache", "-SaveHandler", "-SceneHandler", "-SoundManager",
                                                "-UserInput", "-DependencyManager", "-AnalyticsManager"}));
-    EXPECT_EQ(LocalCache::Instance(), world.Objects()[0]->GetComponent<LocalCache>());
-    EXPECT_EQ(&SaveHandler::Instance()->GetObject(), world.Objects()[1].get());
+    const auto roots = world.PersistentScene()->RootObjects();
+    EXPECT_EQ(LocalCache::Instance(), roots[0]->GetComponent<LocalCache>());
+    EXPECT_EQ(&SaveHandler::Instance()->GetObject(), roots[1]);
     EXPECT_NE(SceneHandler::Instance(), nullptr);
     EXPECT_NE(SoundManager::Instance(), nullptr);
     EXPECT_NE(UserInput::Instance(), nullptr);
@@ -97,7 +98,7 @@ TEST_F(Startup, SingletonsSurviveSceneUnloads)
     PersistentBehaviourSetup::CreatePersistentScripts();
     world.UnloadSceneImmediate(first);
     EXPECT_NE(LocalCache::Instance(), nullptr);
-    EXPECT_EQ(world.Objects().size(), 7u);
+    EXPECT_EQ(world.PersistentScene()->RootObjects().size(), 7u);
 }
 
 TEST_F(Startup, MissingCreationOperationCreatesNothing)

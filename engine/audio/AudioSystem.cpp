@@ -1,0 +1,38 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace engine {
+
+namespace {
+// A stall longer than this is not made up for: the sound falls behind instead
+// of mixing seconds of audio in one frame.
+constexpr double MAX_MIX_SECONDS = 1.0;
+} // namespace
+
+AudioSystem::AudioSystem(World& world)
+{
+    AudioDevice& device = AudioDevice::Get();
+    if (!device.IsOpen())
+        device.Open(dynamic_cast<SteppedClock*>(&world.GetClock()) ? AudioOutput::Loopback : AudioOutput::Auto);
+}
+
+void AudioSystem::OnEndOfFrame(World& world)
+{
+    AudioDevice& device = AudioDevice::Get();
+    if (!device.IsOpen() || !device.IsLoopback())
+        return;
+    const double seconds = std::min<double>(world.time.unscaledDeltaTime, MAX_MIX_SECONDS);
+    pendingFrames += seconds * device.SampleRate();
+    const double whole = std::floor(pendingFrames);
+    pendingFrames -= whole;
+    if (whole > 0)
+        device.Render(static_cast<size_t>(whole));
+}
+
+void AudioSystem::OnApplicationPause(World&, bool paused) { AudioDevice::Get().SetPaused(paused); }
+
+} // namespace engine

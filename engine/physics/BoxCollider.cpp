@@ -1,0 +1,42 @@
+#include "engine/physics/BoxCollider.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/TriggerSystem.h"
+
+namespace engine {
+
+ENGINE_DEFINE_TYPE(BoxCollider, Component)
+{
+    t.Field<&BoxCollider::center>("center");
+    t.Field<&BoxCollider::size>("size");
+    t.Field<&BoxCollider::isTrigger>("isTrigger");
+}
+
+OrientedBox BoxCollider::WorldBox() const
+{
+    const Transform& tr = GetTransform();
+    const Quat rotation = tr.Rotation();
+    const Vec3 scale = tr.LossyScale();
+    OrientedBox box;
+    box.center = tr.TransformPoint(center);
+    // The rotation's matrix columns: one conversion instead of three
+    // quaternion-vector products, in the step that runs for every collider.
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    box.axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
+    box.axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
+    box.axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+    box.halfExtents = {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f,
+                       std::fabs(size.z * scale.z) * 0.5f};
+    return box;
+}
+
+void BoxCollider::OnCreate()
+{
+    // The system forgets the collider through OnComponentDestroyed.
+    GetObject().GetWorld().System<TriggerSystem>().Add(*this);
+}
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// Trigger detection: once per physics step, after every component's physics
+// step, the enter, stay and leave hooks for each pair of overlapping
+// colliders of which at least one is a trigger.
+//
+// What a player can rely on:
+// - A pair is two colliders on different objects (colliders on one object
+//   never pair), at least one of them a trigger, whose world boxes overlap
+//   (see BoxCollider; boxes that only touch count as overlapping).
+// - Enter comes in the first step in which the pair overlaps; stay in every
+//   following step in which it still overlaps (not in the enter step); leave
+//   in the first step in which it no longer does.
+// - Each hook goes to every live component (enabled, on an active object,
+//   first frame run, not being destroyed) of both objects, the collider's own
+//   included. `other` is the collider on the other object: read its tag from
+//   `other.GetObject()`. The object of the collider created first hears first.
+// - Within a step every leave comes first, then the enters and stays of the
+//   current pairs, ordered by the creation order of their colliders, so the
+//   same input replays the same calls.
+// - A collider that is disabled, or whose object is deactivated, leaves its
+//   pairs at the next step: the live components of both objects get the
+//   leave, which on a deactivated object means only the other side hears it.
+//   Switched back on before that step, nothing is reported.
+// - A collider that is destroyed, or whose object is, leaves its pairs at
+//   once, inside the destruction: the other object gets the leave while
+//   `other` can still be read (it reports IsDestroying(); do not keep it);
+//   the destroyed side gets nothing. A pair whose enter was never delivered
+//   ends without a word.
+//
+// Broad phase: sort and sweep along world X over the boxes' bounds; the order
+// is kept between steps, so the usual step sorts nearly sorted data. Narrow
+// phase: oriented boxes. Buffers are kept, so a steady step allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/OrientedBox.h"
+
+namespace engine {
+
+class BoxCollider;
+class Component;
+class SceneObject;
+
+class TriggerSystem : public WorldSystem {
+public:
+    explicit TriggerSystem(World& world);
+
+    // Called by a collider when it is created.
+    void Add(BoxCollider& collider);
+    // One detection pass with its hooks (what each physics step runs).
+    void Detect();
+
+    // The two colliders are inside each other as of the last step.
+    bool AreInside(const BoxCollider& a, const BoxCollider& b) const;
+    size_t ColliderCount() const;
+    size_t PairCount() const;
+
+    void OnAfterPhysicsStep(World&) override { Detect(); }
+    void OnComponentDestroyed(Component& component) override;
+
+private:
+    enum class Hook { Enter, Stay, Leave };
+
+    struct Proxy {
+        BoxCollider* collider = nullptr;
+        OrientedBox box;
+        bool live = false;
+    };
+    // What the sweep sorts and scans: the bounds sit here, in one compact
+    // array, so rejecting a candidate never touches the proxies.
+    struct SortKey {
+        float minX, maxX, minY, maxY, minZ, maxZ;
+        uint32_t proxy;
+        uint32_t trigger;
+    };
+    struct Pair {
+        BoxCollider* a = nullptr; // the collider created first
+        BoxCollider* b = nullptr;
+        uint64_t keyA = 0, keyB = 0;
+        // Which objects have been told of the enter: 1 = a's, 2 = b's.
+        uint8_t told = 0;
+        bool Alive() const { return a != nullptr; }
+        bool operator<(const Pair& o) const { return keyA != o.keyA ? keyA < o.keyA : keyB < o.keyB; }
+        bool SameKey(const Pair& o) const { return keyA == o.keyA && keyB == o.keyB; }
+    };
+
+    void Refresh();
+    void Sweep();
+    void Merge();
+    void Dispatch();
+    // Calls `hook` on the live components of `receiver` with `other`, as long
+    // as `pair` stays alive.
+    void Notify(SceneObject& receiver, BoxCollider& other, Hook hook, const Pair& pair);
+    void Compact();
+
+    std::vector<Proxy> proxies; // one per collider, in no order
+    std::vector<SortKey> order; // by minX, the proxies not taking part last
+    std::vector<Pair> pairs;    // current pairs, sorted by key
+    std::vector<Pair> found;    // this step's overlaps
+    std::vector<Pair> next;
+    std::vector<Pair> ended;    // pairs whose leave is due this step
+    std::vector<std::vector<ObjectHandle>> receivers; // one buffer per nesting depth
+    int depth = 0;
+    int busy = 0;               // dispatching, or inside a destruction
+    bool anyRemoved = false;
+};
+
+} // namespace engine

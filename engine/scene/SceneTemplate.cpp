@@ -1,0 +1,111 @@
+#include "engine/scene/SceneTemplate.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FieldCodec.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/AssetPaths.h"
+#include "engine/scene/SceneBuilder.h"
+
+namespace engine {
+
+namespace {
+
+// By resolved file, so that templates of different content folders never mix.
+std::map<std::string, std::unique_ptr<SceneTemplate>>& Cache()
+{
+    static std::map<std::string, std::unique_ptr<SceneTemplate>> cache;
+    return cache;
+}
+
+SceneBuildOptions CopyOptions(Scene* scene, Transform* parent)
+{
+    SceneBuildOptions options;
+    options.scene = scene;
+    options.parent = parent;
+    options.dropGuids = true;
+    return options;
+}
+
+} // namespace
+
+const SceneTemplate* SceneTemplate::Load(std::string_view path, std::string& error)
+{
+    std::string why;
+    const std::filesystem::path file = AssetPaths::Resolve(path, why);
+    if (file.empty()) {
+        error = std::string(path) + ": " + why;
+        return nullptr;
+    }
+    const std::string key = file.lexically_normal().string();
+    if (auto it = Cache().find(key); it != Cache().end())
+        return it->second.get();
+
+    SceneFileError fe;
+    auto doc = SceneDocument::ReadResolved(file.string(), std::string(path), SceneDocument::Kind::Template, fe);
+    if (!doc) {
+        error = fe.Message();
+        return nullptr;
+    }
+    // A template naming itself (a gem that spawns gems) must find itself in
+    // the cache while its values are checked.
+    auto t = std::make_unique<SceneTemplate>();
+    t->path = std::string(path);
+    t->document = doc;
+    SceneTemplate* raw = t.get();
+    Cache()[key] = std::move(t);
+    if (!SceneBuilder::Check(*doc, CopyOptions(nullptr, nullptr), fe)) {
+        Cache().erase(key);
+        error = fe.Message();
+        return nullptr;
+    }
+    for (const SceneObjectEntry& o : doc->Objects())
+        for (const SceneComponentEntry& c : o.components)
+            if (c.fields && c.fields->contains("guid"))
+                Log::Warning(std::string(path) + ": " + c.where +
+                             "/fields/guid: a template carries no guid; its copies are left without one");
+    return raw;
+}
+
+void SceneTemplate::InstallResolver()
+{
+    SetTemplateResolver([](const std::string& path, std::string& error) { return Load(path, error); });
+}
+
+void SceneTemplate::UnloadAll() { Cache().clear(); }
+
+SceneObject* SceneTemplate::Instantiate(Scene* scene) const { return Build(scene, nullptr); }
+
+SceneObject* SceneTemplate::Instantiate(Transform& parent) const { return Build(nullptr, &parent); }
+
+SceneObject* SceneTemplate::Instantiate(Vec3 position, Quat rotation, Transform* parent) const
+{
+    World& world = World::Current();
+    // Place the root before anything of the copy runs: the batch holds every
+    // creation step until the placement is done.
+    world.BeginActivationBatch();
+    SceneObject* root = Build(nullptr, parent);
+    if (root)
+        root->GetTransform().SetPositionAndRotation(position, rotation);
+    world.EndActivationBatch();
+    return root;
+}
+
+SceneObject* SceneTemplate::Build(Scene* scene, Transform* parent) const
+{
+    World& world = World::Current();
+    std::vector<SceneObject*> roots;
+    SceneFileError fe;
+    world.BeginActivationBatch();
+    const bool ok = SceneBuilder::Build(*document, world, CopyOptions(scene, parent), roots, fe);
+    world.EndActivationBatch();
+    if (!ok) {
+        Log::Error("The template could not be copied: " + fe.Message());
+        return nullptr;
+    }
+    return roots.front();
+}
+
+} // namespace engine

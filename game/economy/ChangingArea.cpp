@@ -1,0 +1,241 @@
+#include "game/economy/ChangingArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/SceneTemplate.h"
+#include "engine/tween/Tweens.h"
+#include "game/audio/SoundAssetManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/economy/Money.h"
+#include "game/economy/SaleRules.h"
+#include "game/economy/Stacking.h"
+#include "game/mining/Activator.h"
+#include "game/mining/Constants.h"
+#include "game/mining/Gem.h"
+#include "game/mining/Mineral.h"
+#include "game/mining/Pickaxe.h"
+#include "game/mining/PlayerController.h"
+#include "game/persistence/InternalAppData.h"
+#include "game/ui/UiManager.h"
+
+using namespace engine;
+
+ENGINE_DEFINE_TYPE(ChangingArea, ServiceDependencyBehaviour<ChangingArea>)
+{
+    t.Field<&ChangingArea::soundAssets>("soundAssets").Dependency();
+    t.Field<&ChangingArea::dUiManager>("dUiManager").Dependency();
+    t.Field<&ChangingArea::dPlayerController>("dPlayerController").Dependency();
+    t.Field<&ChangingArea::money>("money");
+    t.Field<&ChangingArea::gemCart>("gemCart");
+    t.Field<&ChangingArea::activator>("activator");
+    t.Field<&ChangingArea::moneySpawnPos>("moneySpawnPos");
+    t.Field<&ChangingArea::gemEntryPos>("gemEntryPos");
+    t.Field<&ChangingArea::gemParent>("gemParent");
+    t.Field<&ChangingArea::cartSpeed>("cartSpeed");
+    t.Field<&ChangingArea::intoCartParticle>("intoCartParticle");
+    t.Field<&ChangingArea::pathPoints>("pathPoints");
+    t.Field<&ChangingArea::moneyCount>("moneyCount").RunTime();
+    t.Field<&ChangingArea::pathVectors>("pathVectors").Private().RunTime();
+    t.Field<&ChangingArea::isUnloading>("isUnloading").Private().RunTime();
+    t.Field<&ChangingArea::curGem>("curGem").Private().RunTime();
+    t.Field<&ChangingArea::moneyDeployed>("moneyDeployed").RunTime();
+}
+
+namespace {
+void PlaySound(const SoundAsset* sound)
+{
+    if (sound)
+        SoundManager::PlayOnce(sound);
+}
+} // namespace
+
+void ChangingArea::OnFirstFrame()
+{
+    const int stored = InternalAppData::CurrentMoney();
+    moneyCount = static_cast<float>(stored);
+    if (UiManager* ui = dUiManager.Get())
+        ui->OnCoinsUpdate(static_cast<float>(stored));
+    for (const auto& point : pathPoints)
+        if (SceneObject* p = point.Get())
+            pathVectors.push_back(p->GetTransform().Position());
+}
+
+void ChangingArea::OnTriggerEnter(BoxCollider&)
+{
+    if (Activator* a = activator.Get())
+        a->ShiftColors(true);
+}
+
+void ChangingArea::OnTriggerStay(BoxCollider& other)
+{
+    SceneObject& object = other.GetObject();
+    if (!object.CompareTag(Constants::Tags::Player))
+        return;
+    Stacking* stack = object.GetComponent<Stacking>();
+    PlayerController* miner = object.GetComponent<PlayerController>();
+    if (!stack || !miner)
+        return;
+    if (!miner->isMoving && !isUnloading) {
+        isUnloading = true;
+        StartRoutine(UnloadCrystals(stack));
+    } else if (miner->isMoving) {
+        isUnloading = false;
+    }
+}
+
+void ChangingArea::OnTriggerLeave(BoxCollider& other)
+{
+    if (!other.GetObject().CompareTag(Constants::Tags::Player))
+        return;
+    if (curGem)
+        StartRoutine(DestroyGem());
+    if (Activator* a = activator.Get())
+        a->ShiftColors(false);
+    path = Tween{};
+}
+
+Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
+{
+    const int count = static_cast<int>(gemEntryPos.size());
+    const int i = Random::Range(0, count);
+    Stacking* stack = playerStacking.Get();
+    if (!stack)
+        co_return;
+    std::erase_if(stack->gemList, [](const Ref<Gem>& g) { return !g; });
+    if (stack->gemList.empty() || !isUnloading)
+        co_return;
+
+    if (intoCartParticle.asset) {
+        const Vec3 at = gemParent ? gemParent->GetTransform().Position() : GetTransform().Position();
+        if (SceneObject* burst = intoCartParticle.asset->Instantiate(at, Quat::Identity(), nullptr)) {
+            if (SceneObject* cart = gemCart.Get())
+                burst->GetTransform().SetParent(&cart->GetTransform(), true);
+            if (ParticleSystem* effect = burst->GetComponent<ParticleSystem>())
+                Destroy(effect, 5.0f);
+        }
+    }
+
+    Gem* gem = stack->gemList.back().Get();
+    curGem = gem;
+    Vec3 landing = gemParent ? gemParent->GetTransform().Position() : GetTransform().Position();
+    if (count == 0)
+        Log::Warning("ChangingArea \"" + GetObject().Name() + "\": no gemEntryPos; crystals land on gemParent", this);
+    else if (SceneObject* entry = gemEntryPos[static_cast<size_t>(i)].Get())
+        landing = entry->GetTransform().Position();
+    Ref<Gem> jumping = gem;
+    Tweens::Jump(gem->GetTransform(), landing, gem->jumpPower, 1, gem->tweenTime)
+        .SetEase(gem->jumpEase)
+        .SetOwner(this)
+        .OnComplete([this, playerStacking, jumping] {
+            curGem = jumping;
+            CrystalInCart(playerStacking);
+        });
+    co_await WaitSeconds{0.03f};
+}
+
+void ChangingArea::CrystalInCart(Ref<Stacking> playerStacking)
+{
+    if (soundAssets)
+        PlaySound(soundAssets->gemSoundAsset.drop);
+    Gem* gem = curGem.Get();
+    Stacking* stack = playerStacking.Get();
+    if (!gem || !stack)
+        return;
+    if (gem->mineral && gem->mineral->isLarge)
+        stack->GiveBackSlot(gem);
+    stack->GiveBackSlot(gem);
+    if (UiManager* ui = dUiManager.Get())
+        ui->OnCrystalUpdate(static_cast<int>(stack->gemList.size()));
+    if (SceneObject* parent = gemParent.Get())
+        gem->GetTransform().SetParent(&parent->GetTransform(), true);
+    StartRoutine(UnloadCrystals(playerStacking));
+    if (stack->gemList.empty())
+        StartRoutine(DestroyGem());
+}
+
+int ChangingArea::Multiplier() const
+{
+    const PlayerController* miner = dPlayerController.Get();
+    return miner && miner->pickaxeSetter ? miner->pickaxeSetter->gemPriceMultiplier : 1;
+}
+
+Routine ChangingArea::DestroyGem()
+{
+    if (path.Index() == 0) {
+        if (soundAssets)
+            PlaySound(soundAssets->changeSoundAsset.cart);
+        if (SceneObject* cart = gemCart.Get(); cart && !pathVectors.empty())
+            path = Tweens::Path(cart->GetTransform(), pathVectors, cartSpeed, PathType::Linear, PathMode::Full3D, 10)
+                       .SetOrientToPath(0.01f)
+                       .SetLoops(2, LoopType::Yoyo);
+    }
+    co_await WaitSeconds{cartSpeed};
+
+    SceneObject* parent = gemParent.Get();
+    if (!parent)
+        co_return;
+    // Each crystal is paid at its own mineral's price.
+    valueScratch.clear();
+    const int multiplier = Multiplier();
+    Transform& holder = parent->GetTransform();
+    for (int c = 0; c < holder.ChildCount(); ++c) {
+        SceneObject& child = holder.Child(c).GetObject();
+        if (child.IsDestroying())
+            continue;
+        if (const Gem* gem = child.GetComponent<Gem>(); gem && gem->mineral)
+            valueScratch.push_back(SaleRules::CrystalValue(gem->mineral->price, multiplier));
+        Destroy(&child);
+    }
+    SaleRules::Bundles(valueScratch, bundleScratch);
+    for (int value : bundleScratch)
+        InstanceMoney(value);
+    co_await WaitSeconds{1.0f};
+}
+
+void ChangingArea::InstanceMoney(int value)
+{
+    if (!money.asset) {
+        Log::Warning("ChangingArea \"" + GetObject().Name() + "\": no money template; a bundle is lost", this);
+        return;
+    }
+    const Vec3 at = moneySpawnPos ? moneySpawnPos->GetTransform().Position() : GetTransform().Position();
+    SceneObject* bundle = money.asset->Instantiate(at, Quat::Identity(), nullptr);
+    if (!bundle)
+        return;
+    if (Money* m = bundle->GetComponent<Money>())
+        m->value = value;
+    else
+        Log::Warning("ChangingArea: the money template \"" + bundle->Name() + "\" carries no Money component", bundle);
+    moneyDeployed = true;
+}
+
+void ChangingArea::AddMoney(int value)
+{
+    moneyDeployed = false;
+    const int stored = InternalAppData::CurrentMoney() + value;
+    InternalAppData::SetCurrentMoney(stored);
+    const int now = InternalAppData::CurrentMoney();
+    moneyCount = static_cast<float>(now);
+    Log::Info(std::to_string(now), this);
+    if (UiManager* ui = dUiManager.Get())
+        ui->OnCoinsUpdate(static_cast<float>(now));
+}
+
+void ChangingArea::RemoveMoney(float value)
+{
+    moneyCount -= value;
+    InternalAppData::SetCurrentMoney(static_cast<int>(std::trunc(moneyCount)));
+    const int now = InternalAppData::CurrentMoney();
+    if (UiManager* ui = dUiManager.Get())
+        ui->OnCoinsUpdate(static_cast<float>(now));
+}
+
+void ChangingArea::CheckForRaw(Stacking& playerStacking) { playerStacking.StepBackRow(); }

@@ -1,0 +1,72 @@
+#pragma once
+// The selling area and the coin balance. While the miner stands still inside,
+// the crystals jump one by one from the top of his stack into the cart; when
+// the last is in (or he walks off) the cart rolls out and back and the
+// crystals in it turn into money bundles. It also keeps the balance: every
+// collected bundle adds to the stored money, every purchase takes from it.
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/tween/Tween.h"
+#include "game/core/ServiceDependencyBehaviour.h"
+
+namespace engine {
+class ParticleSystem;
+class SceneObject;
+} // namespace engine
+class Activator;
+class Gem;
+class PlayerController;
+class SoundAssetManager;
+class Stacking;
+class UiManager;
+
+class ChangingArea : public ServiceDependencyBehaviour<ChangingArea> {
+    ENGINE_OBJECT(ChangingArea)
+public:
+    // A collected bundle's value.
+    void AddMoney(int value);
+    // A purchase's price; the balance keeps the fraction, the store does not.
+    void RemoveMoney(float value);
+
+    void OnFirstFrame() override;
+    void OnTriggerEnter(engine::BoxCollider& other) override;
+    void OnTriggerStay(engine::BoxCollider& other) override;
+    void OnTriggerLeave(engine::BoxCollider& other) override;
+
+    // Dependencies
+    engine::Ref<SoundAssetManager> soundAssets;
+    engine::Ref<UiManager> dUiManager;
+    engine::Ref<PlayerController> dPlayerController;
+
+    engine::TemplateRef money;                      // one money bundle (carries Money)
+    engine::Ref<engine::SceneObject> gemCart;       // the cart on the rails
+    engine::Ref<Activator> activator;               // the zone's indicator
+    engine::Ref<engine::SceneObject> moneySpawnPos; // where bundles appear
+    std::vector<engine::Ref<engine::SceneObject>> gemEntryPos; // landing points in the cart
+    engine::Ref<engine::SceneObject> gemParent;     // parent of the crystals in the cart
+    float cartSpeed = 5.0f;                         // seconds of one trip, and the wait before the sale
+    engine::TemplateOf<engine::ParticleSystem> intoCartParticle;
+    engine::Tween path;                             // the trip known to run
+    std::vector<engine::Ref<engine::SceneObject>> pathPoints; // rail waypoints
+    float moneyCount = 0.0f;                        // the balance the game works with
+    std::vector<engine::Vec3> pathVectors;          // world positions of the waypoints
+    bool isUnloading = false;
+    engine::Ref<Gem> curGem;                        // the crystal that jumped last
+    bool moneyDeployed = false;                     // a bundle lies uncollected
+
+private:
+    engine::Routine UnloadCrystals(engine::Ref<Stacking> playerStacking);
+    engine::Routine DestroyGem();
+    void CrystalInCart(engine::Ref<Stacking> playerStacking);
+    void CheckForRaw(Stacking& playerStacking);
+    void InstanceMoney(int value);
+    int Multiplier() const;
+
+    std::vector<int> valueScratch;
+    std::vector<int> bundleScratch;
+};

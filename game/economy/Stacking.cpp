@@ -1,0 +1,150 @@
+#include "game/economy/Stacking.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/anim/DampedTransform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/tween/Tweens.h"
+#include "game/economy/StackingPoint.h"
+#include "game/mining/Gem.h"
+#include "game/mining/Mineral.h"
+#include "game/ui/UiManager.h"
+
+using namespace engine;
+
+ENGINE_DEFINE_TYPE(Stacking, ServiceDependencyBehaviour<Stacking>)
+{
+    t.Field<&Stacking::dUiManager>("dUiManager").Dependency();
+    t.Field<&Stacking::stackingPoint>("stackingPoint");
+    t.Field<&Stacking::stackingPointSc>("stackingPointSc");
+    t.Field<&Stacking::rig>("rig");
+    t.Field<&Stacking::offsetX>("offsetX");
+    t.Field<&Stacking::offsetZ>("offsetZ");
+    t.Field<&Stacking::maxPerRaw>("maxPerRaw");
+    t.Field<&Stacking::gemLimit>("gemLimit");
+    t.Field<&Stacking::dampedTransform>("dampedTransform");
+    t.Field<&Stacking::leftPos>("leftPos").Private().RunTime();
+    t.Field<&Stacking::rightPos>("rightPos").Private().RunTime();
+    t.Field<&Stacking::stackPosition>("stackPosition").Private().RunTime();
+    t.Field<&Stacking::stackCount>("stackCount").RunTime();
+    t.Field<&Stacking::zCount>("zCount").RunTime();
+    t.Field<&Stacking::addToCountAfterStack>("addToCountAfterStack").Private().RunTime();
+    t.Field<&Stacking::wobbleLines>("wobbleLines");
+    t.Field<&Stacking::dampedTransforms>("dampedTransforms");
+    t.Field<&Stacking::gemList>("gemList").RunTime();
+    t.Method<&Stacking::WobbleObject>("WobbleObject");
+    t.Method<&Stacking::GetSides>("GetSides");
+}
+
+namespace {
+Transform& PointOf(const Ref<SceneObject>& point, Component& self)
+{
+    SceneObject* o = point.Get();
+    return o ? o->GetTransform() : self.GetTransform();
+}
+} // namespace
+
+std::span<const StackRules::Entry> Stacking::Entries()
+{
+    entryScratch.clear();
+    for (const Ref<Gem>& ref : gemList) {
+        StackRules::Entry e;
+        if (const Gem* g = ref.Get()) {
+            e.isLarge = g->mineral && g->mineral->isLarge;
+            e.stackHeight = g->mineral ? g->mineral->stackHeight : 0.0f;
+            e.height = g->GetTransform().Position().y;
+        }
+        entryScratch.push_back(e);
+    }
+    return entryScratch;
+}
+
+void Stacking::GetSides()
+{
+    Transform& point = PointOf(stackingPoint, *this);
+    const Vec3 p = point.Position();
+    const Vec3 r = point.Right();
+    leftPos = p - r * offsetX;
+    rightPos = p + r * offsetX;
+}
+
+void Stacking::AddToStack(Gem* gem)
+{
+    if (!gem)
+        return;
+    Transform& point = PointOf(stackingPoint, *this);
+    gem->GetTransform().SetParent(&point, true);
+    GetSides();
+
+    const bool large = gem->mineral && gem->mineral->isLarge;
+    const float height = gem->mineral ? gem->mineral->stackHeight : 0.0f;
+    const StackRules::Placement placement =
+        StackRules::Place(Counters(), maxPerRaw, Entries(), large, height, point.Position().y);
+    if (placement.fillAfter >= 0)
+        gemList.insert(gemList.begin() + placement.fillAfter + 1, gem);
+
+    stackPosition = Vec3{0, placement.height, 0} - point.Forward() * (offsetZ * zCount);
+    bool isRight = true;
+    switch (placement.side) {
+    case StackRules::Side::Centre:
+        stackPosition = point.Position() + stackPosition;
+        isRight = true;
+        break;
+    case StackRules::Side::Left:
+        stackPosition = stackPosition + leftPos;
+        isRight = false;
+        break;
+    case StackRules::Side::Right:
+        stackPosition = stackPosition + rightPos;
+        isRight = true;
+        break;
+    }
+    gem->MoveToPoint(stackPosition, isRight);
+    stackPosition = Vec3::Zero();
+    UpdateGemCountOnUI();
+}
+
+void Stacking::UpdateGemCountOnUI()
+{
+    const int n = StackRules::CrystalCount(Entries());
+    if (UiManager* ui = dUiManager.Get())
+        ui->OnCrystalUpdate(n);
+}
+
+bool Stacking::CheckIfStacked(const Gem* gemToCheck) const
+{
+    return std::any_of(gemList.begin(), gemList.end(), [gemToCheck](const Ref<Gem>& g) { return g == gemToCheck; });
+}
+
+void Stacking::WobbleObject()
+{
+    if (gemList.empty())
+        return;
+    const int level = StackRules::HolderIndex(static_cast<int>(gemList.size()));
+    Gem* top = gemList.back().Get();
+    if (!top)
+        return;
+    Tweens::Complete(top->GetTransform(), false);
+    StackingPoint* point = stackingPointSc.Get();
+    SceneObject* holder = nullptr;
+    if (point && level >= 0 && static_cast<size_t>(level) < point->holders.size())
+        holder = point->holders[static_cast<size_t>(level)].Get();
+    if (!holder) {
+        Log::Warning("Stacking \"" + GetObject().Name() + "\": no holder for stack level " + std::to_string(level) +
+                         "; the crystal stays on the stack point",
+                     this);
+        return;
+    }
+    top->GetTransform().SetParent(&holder->GetTransform(), true);
+}
+
+void Stacking::StepBackRow() { StackRules::StepBackRow(Counters(), maxPerRaw); }
+
+void Stacking::GiveBackSlot(Gem* gem)
+{
+    StackRules::GiveBackSlot(Counters(), maxPerRaw);
+    auto it = std::find(gemList.begin(), gemList.end(), Ref<Gem>(gem));
+    if (it != gemList.end())
+        gemList.erase(it);
+}

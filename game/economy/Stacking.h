@@ -1,0 +1,65 @@
+#pragma once
+// The crystal stack on the miner's back: chooses each mined crystal's slot
+// (left or right column, large crystals in the centre, a new row further back
+// when a row is full), sends it flying there, hangs landed crystals on the
+// swaying holders and keeps the crystal counter up to date.
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "game/core/ServiceDependencyBehaviour.h"
+#include "game/economy/StackRules.h"
+
+namespace engine {
+class DampedTransform;
+class SceneObject;
+} // namespace engine
+class Gem;
+class StackingPoint;
+class UiManager;
+
+class Stacking : public ServiceDependencyBehaviour<Stacking> {
+    ENGINE_OBJECT(Stacking)
+public:
+    // Reserves the next slot and starts the crystal's flight to it.
+    void AddToStack(Gem* gem);
+    bool CheckIfStacked(const Gem* gemToCheck) const;
+    // Hangs the newest entry on the holder of its level.
+    void WobbleObject();
+    // The column bases, from the stack point's world position and right.
+    void GetSides();
+    // The unload's give-back of one slot of `gem` (step back a row when the
+    // current one is used up, one slot less, one entry of `gem` off the list).
+    void GiveBackSlot(Gem* gem);
+    // The row step-back alone.
+    void StepBackRow();
+    StackRules::Counters Counters() { return {stackCount, zCount, addToCountAfterStack, rowSlots}; }
+
+    engine::Ref<UiManager> dUiManager; // dependency
+    engine::Ref<engine::SceneObject> stackingPoint; // origin of the stack, parent of flying crystals
+    engine::Ref<StackingPoint> stackingPointSc;     // holds the holders
+    engine::Ref<engine::SceneObject> rig;           // kept for the rig; not read
+    float offsetX = 0.3f;   // sideways distance of the columns
+    float offsetZ = 0.3f;   // distance between rows, backwards
+    int maxPerRaw = 10;     // slots per row
+    int gemLimit = 20;      // capacity in list entries
+    engine::Ref<engine::SceneObject> dampedTransform; // kept for the rig; not read
+    engine::Vec3 leftPos;
+    engine::Vec3 rightPos;
+    engine::Vec3 stackPosition; // working vector of a placement; zero between placements
+    int stackCount = 0;
+    float zCount = 0.0f;
+    bool addToCountAfterStack = false;
+    std::vector<engine::Ref<engine::SceneObject>> wobbleLines;        // not read
+    std::vector<engine::Ref<engine::DampedTransform>> dampedTransforms; // not read
+    std::vector<engine::Ref<Gem>> gemList; // landed crystals in slot order; a large one twice
+    // Slots each finished row holds (see StackRules::Counters).
+    std::vector<int> rowSlots;
+
+private:
+    void UpdateGemCountOnUI();
+    // The list as placement sees it, in a reused buffer.
+    std::span<const StackRules::Entry> Entries();
+    std::vector<StackRules::Entry> entryScratch;
+};

@@ -1,0 +1,35 @@
+#include "game/economy/UpgradeButton.h"
+
+#include "game/economy/UpgradePanel.h"
+#include "game/mining/PlayerController.h"
+
+ENGINE_DEFINE_TYPE(UpgradeButton, DependencyBehaviour)
+{
+    t.Field<&UpgradeButton::isPickaxeButton>("isPickaxeButton");
+    t.Field<&UpgradeButton::isTopUpgradeButton>("isTopUpgradeButton");
+    t.Field<&UpgradeButton::isBotUpgradeButton>("isBotUpgradeButton");
+    t.Field<&UpgradeButton::upgradePanel>("upgradePanel");
+    t.Field<&UpgradeButton::playerController>("playerController").Dependency();
+    t.Method<&UpgradeButton::OnPointerUp>("OnPointerUp");
+}
+
+void UpgradeButton::OnPointerUp()
+{
+    UpgradePanel* panel = upgradePanel.Get();
+    if (!panel)
+        return;
+    const PlayerController* miner = playerController.Get();
+    const bool zooming = miner && miner->isInZoom;
+    if (isPickaxeButton) {
+        if (zooming)
+            return;
+        panel->SendPickaxeUpgradeRequest();
+    }
+    if (isTopUpgradeButton) {
+        if (zooming)
+            return;
+        panel->SendTopUpgradeRequest();
+    }
+    if (isBotUpgradeButton && !zooming)
+        panel->SendBotUpgradeRequest();
+}

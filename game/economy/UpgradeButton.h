@@ -1,0 +1,22 @@
+#pragma once
+// One button of the shop panel. Released, it sends one request for each flag
+// set (kind, head, handle, in that order), none while the camera zooms.
+
+#include "engine/core/Object.h"
+#include "game/core/DependencyBehaviour.h"
+
+class PlayerController;
+class UpgradePanel;
+
+class UpgradeButton : public DependencyBehaviour {
+    ENGINE_OBJECT(UpgradeButton)
+public:
+    // The UI toolkit calls this when a pointer releases the button.
+    void OnPointerUp();
+
+    bool isPickaxeButton = false;
+    bool isTopUpgradeButton = false;
+    bool isBotUpgradeButton = false;
+    engine::Ref<UpgradePanel> upgradePanel;
+    engine::Ref<PlayerController> playerController; // dependency
+};

@@ -1,0 +1,349 @@
+#include "game/mining/Gem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneTemplate.h"
+#include "engine/tween/Tweens.h"
+#include "game/audio/SoundAssetManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/Korvo/DependencyManager.h"
+#include "game/economy/Stacking.h"
+#include "game/mining/MineManager.h"
+#include "game/mining/Mineral.h"
+#include "game/mining/PlayerController.h"
+#include "game/persistence/InternalConstants.h"
+#include "game/rendering/UnifiedRenderer.h"
+
+using namespace engine;
+
+ENGINE_DEFINE_TYPE(Gem, DependencyBehaviour)
+{
+    t.Field<&Gem::soundAssets>("soundAssets").Dependency();
+    t.Field<&Gem::dPlayerController>("dPlayerController").Dependency();
+    t.Field<&Gem::stacking>("stacking").Dependency();
+    t.Field<&Gem::mineManager>("mineManager").Dependency();
+    t.Field<&Gem::mineral>("mineral");
+    t.Field<&Gem::tweenTime>("tweenTime");
+    t.Field<&Gem::jumpPower>("jumpPower");
+    t.Field<&Gem::jumpEase>("jumpEase");
+    t.Field<&Gem::unifiedRenderer>("unifiedRenderer");
+    t.Field<&Gem::dirtLifeTime>("dirtLifeTime");
+    t.Field<&Gem::oldParticles>("oldParticles");
+    t.Field<&Gem::newParticles>("newParticles");
+    t.Field<&Gem::difragmentable>("difragmentable");
+    t.Field<&Gem::fragment>("fragment");
+    t.Field<&Gem::fragmentCount>("fragmentCount");
+    t.Field<&Gem::visualParts>("visualParts");
+    t.Field<&Gem::cashedPos>("cashedPos").Private().RunTime();
+    t.Field<&Gem::cashedParent>("cashedParent").Private().RunTime();
+    t.Field<&Gem::dirtTrail>("dirtTrail").Private().RunTime();
+    t.Field<&Gem::currentFragment>("currentFragment").Private().RunTime();
+    t.Field<&Gem::fragments>("fragments").Hidden().RunTime();
+    t.Field<&Gem::mainCrystal>("mainCrystal").Hidden().RunTime();
+    t.Field<&Gem::isFragment>("isFragment").Hidden().RunTime();
+    t.Method<&Gem::GotMined>("GotMined");
+    t.Method<&Gem::CancelPickUp>("CancelPickUp");
+}
+
+namespace {
+
+void PlaySound(const SoundAsset* sound)
+{
+    if (sound)
+        SoundManager::PlayOnce(sound);
+}
+
+// Hue, saturation and value of a colour, each 0..1.
+void ToHsv(Color c, float& h, float& s, float& v)
+{
+    const float maxC = std::max({c.r, c.g, c.b});
+    const float minC = std::min({c.r, c.g, c.b});
+    const float delta = maxC - minC;
+    v = maxC;
+    s = maxC > 0.0f ? delta / maxC : 0.0f;
+    if (delta <= 0.0f) {
+        h = 0.0f;
+        return;
+    }
+    float hue;
+    if (maxC == c.r)
+        hue = (c.g - c.b) / delta + (c.g < c.b ? 6.0f : 0.0f);
+    else if (maxC == c.g)
+        hue = (c.b - c.r) / delta + 2.0f;
+    else
+        hue = (c.r - c.g) / delta + 4.0f;
+    h = hue / 6.0f;
+}
+
+// Back from hue, saturation and value; a value above 1 gives channels above 1.
+Color FromHsv(float h, float s, float v)
+{
+    const float sector = std::fmod(h * 6.0f, 6.0f);
+    const int i = static_cast<int>(std::floor(sector));
+    const float f = sector - static_cast<float>(i);
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - s * f);
+    const float t = v * (1.0f - s * (1.0f - f));
+    switch (i) {
+    case 0: return {v, t, p, 1.0f};
+    case 1: return {q, v, p, 1.0f};
+    case 2: return {p, v, t, 1.0f};
+    case 3: return {p, q, v, 1.0f};
+    case 4: return {t, p, v, 1.0f};
+    default: return {v, p, q, 1.0f};
+    }
+}
+
+} // namespace
+
+bool Gem::IsLarge() const { return mineral && mineral->isLarge; }
+
+void Gem::OnFirstFrame()
+{
+    cashedPos = GetTransform().Position();
+    Transform* parent = GetTransform().Parent();
+    cashedParent = parent ? &parent->GetObject() : nullptr;
+}
+
+void Gem::GotMined()
+{
+    Stacking* stack = Korvo::DependencyManager::GetDependency<Stacking>();
+    if (!stack) {
+        Log::Warning("Gem \"" + Name() + "\": there is no stack to take the mined crystal", this);
+        return;
+    }
+    if (!difragmentable) {
+        stack->AddToStack(this);
+        return;
+    }
+    for (auto it = visualParts.rbegin(); it != visualParts.rend(); ++it) {
+        SceneObject* part = it->Get();
+        if (part && part->ActiveSelf()) {
+            part->SetActive(false);
+            break;
+        }
+    }
+    if (!fragment.asset) {
+        Log::Warning("Gem \"" + Name() + "\": a divisible crystal has no fragment template", this);
+        return;
+    }
+    SceneObject* copy = fragment.asset->Instantiate(GetTransform().Position(), Quat::Identity(), nullptr);
+    Gem* piece = copy ? copy->GetComponent<Gem>() : nullptr;
+    if (!piece) {
+        Log::Warning("Gem \"" + Name() + "\": the fragment template carries no Gem", this);
+        return;
+    }
+    currentFragment = piece;
+    piece->isFragment = true;
+    piece->mainCrystal = this;
+    fragments.push_back(piece);
+    stack->AddToStack(piece);
+}
+
+void Gem::MoveToPoint(Vec3 position, bool isRight)
+{
+    if (difragmentable) {
+        if (Gem* piece = currentFragment.Get())
+            piece->MoveToPoint(position, isRight);
+        return;
+    }
+    PlayerController* miner = dPlayerController.Get();
+    const Vec3 here = GetTransform().Position();
+    const Vec3 minerPos = miner ? miner->GetTransform().Position() : here;
+    const Vec3 ground{minerPos.x, here.y, minerPos.z};
+
+    flightReacted = false;
+    DragTween = Tweens::Path(GetTransform(), {ground, position}, tweenTime, PathType::Linear, PathMode::Full3D, 10)
+                    .SetEase(jumpEase)
+                    .SetOwner(this)
+                    .OnStart([this, ground] { ConfigureTrail(ground); })
+                    .OnWaypoint([this](int index) {
+                        if (index == 1)
+                            EndTrail();
+                    })
+                    .OnUpdate([this] {
+                        PlayerController* walker = dPlayerController.Get();
+                        if (walker && walker->isMoving && !flightReacted) {
+                            flightReacted = true;
+                            CancelPickUp();
+                        }
+                    })
+                    .OnComplete([this, isRight] {
+                        SetSide(isRight);
+                        AfterStackChanges();
+                    });
+    if (mineral && mineral->needScale)
+        ScaleTween = Tweens::Scale(GetTransform(), 0.7f, tweenTime).SetOwner(this);
+}
+
+void Gem::SetSide(bool isRight)
+{
+    if (!mineral)
+        return;
+    const Vec3 r = mineral->stackRotation;
+    GetTransform().SetLocalEulerAngles(isRight ? r : Vec3{r.x, -r.y, r.z});
+}
+
+void Gem::AfterStackChanges()
+{
+    GetStackVisuals();
+    if (soundAssets)
+        PlaySound(soundAssets->gemSoundAsset.stack);
+
+    Stacking* stack = stacking.Get();
+    if (stack && !stack->CheckIfStacked(this)) {
+        stack->gemList.push_back(this);
+        if (IsLarge())
+            stack->gemList.push_back(this);
+    }
+
+    PlayerController* miner = dPlayerController.Get();
+    if (isFragment) {
+        if (Gem* main = mainCrystal.Get()) {
+            main->fragmentCount -= 1;
+            if (main->fragmentCount <= 0) {
+                if (miner)
+                    miner->isMining = false;
+                Destroy(main);
+            } else {
+                std::erase(main->fragments, Ref<Gem>(this));
+                if (miner)
+                    miner->MineClosestGem(main);
+            }
+        } else if (miner) {
+            // The crystal it came from is gone: end the chain here.
+            miner->isMining = false;
+        }
+        std::erase(fragments, currentFragment);
+    } else if (miner) {
+        miner->isMining = false;
+    }
+
+    if (stack)
+        stack->WobbleObject();
+}
+
+void Gem::GetStackVisuals()
+{
+    for (const auto& o : oldParticles)
+        if (SceneObject* obj = o.Get())
+            obj->SetActive(false);
+    for (const auto& o : newParticles) {
+        SceneObject* obj = o.Get();
+        if (!obj)
+            continue;
+        obj->SetActive(true);
+        if (ParticleSystem* effect = obj->GetComponent<ParticleSystem>()) {
+            effect->rateOverTime = static_cast<float>(Random::Range(1, 6));
+            effect->simulationSpeed = Random::Range(0.1f, 0.6f);
+        }
+    }
+    if (UnifiedRenderer* renderer = unifiedRenderer.Get()) {
+        Color c;
+        renderer->TryGetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, c, 0, true);
+        float h = 0, s = 0, v = 0;
+        ToHsv(c, h, s, v);
+        renderer->TrySetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, FromHsv(h, 0.9f, v), 0, true);
+    }
+}
+
+void Gem::CancelPickUp()
+{
+    if (!DragTween.IsActive())
+        return;
+    DragTween.Kill();
+    ScaleTween.Kill();
+    if (PlayerController* miner = dPlayerController.Get()) {
+        miner->isMining = false;
+        miner->mineTween.Kill();
+    }
+    Stacking* stack = stacking.Get();
+    if (stack && stack->CheckIfStacked(this))
+        return;
+    if (stack) {
+        const int slots = IsLarge() ? 2 : 1;
+        for (int i = 0; i < slots; ++i) {
+            if (stack->stackCount > 0)
+                stack->stackCount -= 1;
+            auto it = std::find(stack->gemList.begin(), stack->gemList.end(), Ref<Gem>(this));
+            if (it != stack->gemList.end())
+                stack->gemList.erase(it);
+        }
+    }
+    SceneObject* home = cashedParent.Get();
+    GetTransform().SetParent(home ? &home->GetTransform() : nullptr, true);
+    if (isFragment)
+        GetTransform().SetParent(nullptr, true);
+
+    Tweens::Jump(GetTransform(), cashedPos, jumpPower, 1, tweenTime)
+        .SetEase(jumpEase)
+        .SetOwner(this)
+        .OnComplete([this] { OnLandedHome(); });
+    if (mineral && mineral->needScale)
+        Tweens::Scale(GetTransform(), 1.0f, 0.5f).SetOwner(this);
+}
+
+void Gem::OnLandedHome()
+{
+    MineManager* zone = mineManager.Get();
+    if (isFragment) {
+        if (Gem* main = mainCrystal.Get()) {
+            for (const auto& part : main->visualParts) {
+                SceneObject* obj = part.Get();
+                if (obj && !obj->ActiveSelf()) {
+                    obj->SetActive(true);
+                    break;
+                }
+            }
+            std::erase(main->fragments, Ref<Gem>(this));
+            if (zone)
+                zone->gems.push_back(main);
+        }
+        Destroy(&GetObject());
+        return;
+    }
+    if (zone)
+        zone->gems.push_back(this);
+}
+
+void Gem::ConfigureTrail(Vec3 target)
+{
+    SceneObject* trail = dirtTrail.Get();
+    if (!trail)
+        return;
+    Transform& t = trail->GetTransform();
+    t.SetParent(&GetTransform(), true);
+    Destroy(trail, 1.0f);
+    t.LookAt(target);
+    if (ParticleSystem* effect = trail->GetComponent<ParticleSystem>()) {
+        effect->duration = tweenTime;
+        effect->startRotation.y = t.EulerAngles().y * 0.017453292f;
+        effect->Play();
+    }
+    if (MineManager* zone = mineManager.Get())
+        zone->dirtTails.push_back(trail);
+}
+
+void Gem::EndTrail()
+{
+    SceneObject* trail = dirtTrail.Get();
+    if (!trail)
+        return;
+    if (ParticleSystem* effect = trail->GetComponent<ParticleSystem>()) {
+        effect->Stop();
+        Destroy(effect, dirtLifeTime);
+    }
+}
+
+Routine Gem::WaitForLifeTime()
+{
+    co_await WaitSeconds{dirtLifeTime};
+    if (SceneObject* trail = dirtTrail.Get())
+        Destroy(trail);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// One crystal lying in the mine zone, or a fragment broken off one. Mined, it
+// gives itself (or, when divisible, a fresh fragment) to the stack, flies
+// over the miner's feet to its slot and, on landing, takes the stack's look
+// and moves the mining chain on. If the miner walks while it flies, it jumps
+// back to where it lay and becomes minable again.
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
+#include "game/core/DependencyBehaviour.h"
+
+namespace engine {
+class SceneObject;
+}
+class MineManager;
+class Mineral;
+class PlayerController;
+class SoundAssetManager;
+class Stacking;
+class UnifiedRenderer;
+
+class Gem : public DependencyBehaviour {
+    ENGINE_OBJECT(Gem)
+public:
+    // The miner's swing at this crystal ended.
+    void GotMined();
+    // The stack sends the crystal (or its current fragment) to a slot; centre
+    // slots count as right.
+    void MoveToPoint(engine::Vec3 position, bool isRight);
+    // Sends a flying crystal back to where it lay; does nothing unless a
+    // flight is running.
+    void CancelPickUp();
+
+    void OnFirstFrame() override;
+
+    // Dependencies
+    engine::Ref<SoundAssetManager> soundAssets;
+    engine::Ref<PlayerController> dPlayerController;
+    engine::Ref<Stacking> stacking;
+    engine::Ref<MineManager> mineManager;
+
+    Mineral* mineral = nullptr;                  // the crystal's kind
+    float tweenTime = 0.5f;                      // seconds of the flight, the jump back and the shrink
+    float jumpPower = 1.0f;                      // height of the jump back (and into the cart)
+    engine::Ease jumpEase = engine::Ease::Linear;
+    engine::Ref<UnifiedRenderer> unifiedRenderer; // may be absent: no recolouring
+    float dirtLifeTime = 1.0f;                   // seconds a dirt trail lives
+    std::vector<engine::Ref<engine::SceneObject>> oldParticles; // shown while lying in the zone
+    std::vector<engine::Ref<engine::SceneObject>> newParticles; // shown on the stack
+    bool difragmentable = false;                 // yields one fragment per mining
+    engine::TemplateOf<Gem> fragment;            // template of the fragments
+    int fragmentCount = 0;                       // fragments still to land
+    std::vector<engine::Ref<engine::SceneObject>> visualParts; // one hidden per mining
+
+    engine::Tween DragTween;  // the current flight to the stack
+    engine::Tween ScaleTween; // the current in-flight shrink
+    engine::Vec3 cashedPos;   // resting place, taken on the first frame
+    engine::Ref<engine::SceneObject> cashedParent; // parent on the first frame
+    engine::Ref<engine::SceneObject> dirtTrail;    // trail of the current flight; nothing fills it in play
+    engine::Ref<Gem> currentFragment;              // the fragment made last
+    std::vector<engine::Ref<Gem>> fragments;       // made and neither landed nor sent back
+    engine::Ref<Gem> mainCrystal;                  // a fragment's crystal
+    bool isFragment = false;
+
+private:
+    void SetSide(bool isRight);
+    void AfterStackChanges();
+    void GetStackVisuals();
+    void ConfigureTrail(engine::Vec3 target);
+    void EndTrail();
+    engine::Routine WaitForLifeTime();
+    // The sent-back crystal has landed where it lay.
+    void OnLandedHome();
+    bool IsLarge() const;
+
+    // A flight reacts to the miner walking once, however many updates follow.
+    bool flightReacted = false;
+};

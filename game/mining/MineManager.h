@@ -1,0 +1,62 @@
+#pragma once
+// A mine zone: while the miner stands still inside it with room on his stack,
+// it hands him the closest crystal within reach at every physics step, pulses
+// that crystal and takes it off its list. It also lays crystals out from a
+// list of minerals (an authoring step, not run in play).
+
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeInfo.h"
+#include "game/core/ServiceDependencyBehaviour.h"
+#include "game/mining/MineRules.h"
+
+namespace engine {
+class ParticleSystem;
+class SceneObject;
+} // namespace engine
+class Activator;
+class Gem;
+class Mineral;
+class PlayerController;
+class Stacking;
+
+class MineManager : public ServiceDependencyBehaviour<MineManager> {
+    ENGINE_OBJECT(MineManager)
+public:
+    // The layout generator: one row per mineral, in list order.
+    void SpawnGems();
+    // The crystal the zone would hand over now; re-sorts `gems`.
+    Gem* GetClosestGem(PlayerController& target);
+
+    void OnTriggerEnter(engine::BoxCollider& other) override;
+    void OnTriggerStay(engine::BoxCollider& other) override;
+    void OnTriggerLeave(engine::BoxCollider& other) override;
+
+    // Dependencies
+    engine::Ref<PlayerController> playerController;
+    engine::Ref<Stacking> stacking;
+
+    std::vector<Mineral*> minerals;               // the layout generator's input
+    std::vector<engine::Ref<Gem>> gems;           // crystals that can still be mined here
+    engine::Ref<Activator> activator;             // the zone's indicator
+    engine::TemplateOf<engine::ParticleSystem> particle; // burst over a chosen crystal
+    engine::Ref<engine::SceneObject> spawnPos;    // origin and parent of generated crystals
+    bool pickaxeDependence = false;               // crystals need a good enough pickaxe
+    int rawCount = 0;                             // rows laid so far
+    std::vector<engine::Ref<engine::SceneObject>> dirtTails; // trails registered by flying crystals
+
+private:
+    engine::Routine StartAnimation(engine::Ref<Gem> targetGem);
+    int GetRandoms(const Mineral& gem);
+    void LayStraightRow(const Mineral& m, engine::Vec3 base, int count);
+    void LayRandomRow(const Mineral& m, engine::Vec3 base, int count, bool& previousRaised);
+    Gem* LayCrystal(const Mineral& m, engine::Vec3 position);
+
+    // Reused every physics step, so that choosing allocates nothing.
+    std::vector<engine::Vec3> positionScratch;
+    std::vector<MineRules::DistanceKey> keyScratch;
+    std::vector<MineRules::Candidate> candidateScratch;
+    std::vector<engine::Ref<Gem>> gemScratch;
+};

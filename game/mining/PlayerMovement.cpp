@@ -1,0 +1,37 @@
+#include "game/mining/PlayerMovement.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/TrackFollower.h"
+#include "game/mining/Constants.h"
+#include "game/mining/PlayerController.h"
+
+using namespace engine;
+
+ENGINE_DEFINE_TYPE(PlayerMovement, ServiceDependencyBehaviour<PlayerMovement>)
+{
+    t.Field<&PlayerMovement::dPlayerController>("dPlayerController").Dependency();
+    t.Field<&PlayerMovement::splineFollower>("splineFollower");
+    t.Method<&PlayerMovement::Move>("Move");
+    t.Method<&PlayerMovement::Stop>("Stop");
+}
+
+void PlayerMovement::OnFirstFrame()
+{
+    if (TrackFollower* follower = splineFollower.Get())
+        follower->SetFollowing(false);
+}
+
+void PlayerMovement::SetMoving(bool moving)
+{
+    if (TrackFollower* follower = splineFollower.Get())
+        follower->SetFollowing(moving);
+    PlayerController* miner = dPlayerController.Get();
+    if (!miner)
+        return;
+    miner->isMoving = moving;
+    if (Animator* a = miner->anim.Get())
+        a->SetBool(Constants::Animation::Booleans::isMoving, moving);
+}
+
+void PlayerMovement::Move() { SetMoving(true); }
+void PlayerMovement::Stop() { SetMoving(false); }

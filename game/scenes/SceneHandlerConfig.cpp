@@ -1,0 +1,11 @@
+#include "game/scenes/SceneHandlerConfig.h"
+
+#include "game/scenes/BaseSceneHandlerDefinition.h"
+
+ENGINE_DEFINE_TYPE(SceneHandlerConfig, ConfigurationSO)
+{
+    t.Field<&SceneHandlerConfig::bootScene>("bootScene");
+    t.Field<&SceneHandlerConfig::definition>("definition");
+    t.Field<&SceneHandlerConfig::reloadOnStartup>("reloadOnStartup");
+    t.Field<&SceneHandlerConfig::reloadOnStartupEditor>("reloadOnStartupEditor");
+}

@@ -1,0 +1,7 @@
+#include "game/scenes/SceneLoadHandle.h"
+
+SceneLoadHandle::SceneLoadHandle(bool manualActivation)
+{
+    if (!manualActivation)
+        cancelTokenSource.Cancel();
+}

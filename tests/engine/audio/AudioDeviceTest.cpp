@@ -1,0 +1,76 @@
+// The sound output where the machine has no sound device. Each case runs in
+// a fresh process: the output is opened once per program, and the audio
+// library reads its backend list once.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioProbe.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+// Exits 0 when every check holds, otherwise with the number of the first that failed.
+[[noreturn]] void NoDeviceRun()
+{
+    // A backend list naming no real backend: the library finds no device.
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    MemoryLogSink log;
+    AudioDevice& device = AudioDevice::Get();
+    if (!device.Open(AudioOutput::Auto))
+        std::exit(1);
+    if (!device.IsLoopback())
+        std::exit(2);
+    device.Close();
+    device.Open(AudioOutput::Auto);
+    if (log.Count(LogLevel::Warning, "No sound device") != 1)
+        std::exit(3);
+
+    // A real clock: the game runs as it would on a player's machine.
+    RealClock clock;
+    World world(clock);
+    auto clip = AudioClip::FromSamples("beep", audioprobe::Sine(440, 0.1f), 1, AudioDevice::LOOPBACK_RATE);
+    auto* source = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+    source->SetClip(clip.get());
+    source->Play();
+    const double start = clock.Now();
+    float lastTime = 0;
+    bool advanced = false;
+    while (source->IsPlaying() && clock.Now() - start < 2.0) {
+        world.Frame();
+        advanced = advanced || source->Time() > lastTime;
+        lastTime = source->Time();
+    }
+    if (!advanced)
+        std::exit(4);
+    if (source->IsPlaying())
+        std::exit(5);
+    // The clip is 0.1 s long; it ended about then, not at once and not late.
+    const double took = clock.Now() - start;
+    if (took < 0.09 || took > 0.5)
+        std::exit(6);
+
+    // Asking only for the device gives nothing, and says so.
+    device.Close();
+    if (device.Open(AudioOutput::Device))
+        std::exit(7);
+    if (log.Count(LogLevel::Error, "could not be opened") != 1)
+        std::exit(8);
+    std::exit(0);
+}
+
+TEST(AudioDeviceDeathTest, WithoutASoundDeviceSoundsStillPlayInTime)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(NoDeviceRun(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace

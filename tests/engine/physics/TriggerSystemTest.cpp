@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/WorldFixture.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/TriggerSystem.h"
+
+using namespace engine;
+
+namespace {
+
+// Writes every trigger hook it hears as "<own object> <hook> <other object>".
+class TriggerLog : public Component {
+    ENGINE_OBJECT(TriggerLog)
+public:
+    std::vector<std::string>* events = nullptr;
+    // Runs inside the enter hook, to act the way gameplay does.
+    std::function<void(BoxCollider&)> onEnter;
+
+    void OnTriggerEnter(BoxCollider& other) override
+    {
+        if (!events)
+            return;
+        Write("enter", other);
+        if (onEnter)
+            onEnter(other);
+    }
+    void OnTriggerStay(BoxCollider& other) override
+    {
+        if (events)
+            Write("stay", other);
+    }
+    void OnTriggerLeave(BoxCollider& other) override
+    {
+        if (!events)
+            return;
+        Write("leave", other);
+        // What a leave for a collider being destroyed can still read.
+        if (other.IsDestroying())
+            events->push_back(GetObject().Name() + " sees " + other.GetObject().Name() + " going");
+    }
+
+private:
+    void Write(const char* hook, BoxCollider& other)
+    {
+        events->push_back(GetObject().Name() + " " + hook + " " + other.GetObject().Name());
+    }
+};
+
+ENGINE_DEFINE_TYPE(TriggerLog, Component) {}
+
+class TriggerTest : public WorldTest {
+protected:
+    std::vector<std::string> events;
+
+    // Tearing the world down destroys colliders, and the objects still there
+    // hear their leaves: stop the logs before `events` goes.
+    void TearDown() override
+    {
+        std::vector<TriggerLog*> logs;
+        world.FindComponents(logs, true);
+        for (TriggerLog* l : logs)
+            l->events = nullptr;
+    }
+
+    BoxCollider* Box(const char* name, Vec3 position, Vec3 size, bool trigger)
+    {
+        SceneObject* o = Make(name);
+        o->GetTransform().SetPosition(position);
+        auto* c = o->AddComponent<BoxCollider>();
+        c->size = size;
+        c->isTrigger = trigger;
+        o->AddComponent<TriggerLog>()->events = &events;
+        return c;
+    }
+
+    // Runs frames until `count` more physics steps have happened; returns
+    // what was heard meanwhile.
+    std::vector<std::string> Steps(int count = 1)
+    {
+        events.clear();
+        const double until = world.time.fixedTime + count * world.time.fixedDeltaTime - 1e-9;
+        while (world.time.fixedTime < until)
+            world.Frame();
+        return events;
+    }
+
+    using Events = std::vector<std::string>;
+};
+
+TEST_F(TriggerTest, EnterOnFirstStepThenStayThenLeave)
+{
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 2, 4}, true);
+    BoxCollider* miner = Box("Miner", {10, 0, 0}, {1, 2, 1}, false);
+    EXPECT_EQ(Steps(), Events{});
+
+    miner->GetTransform().SetPosition({1, 0, 0});
+    EXPECT_EQ(Steps(), (Events{"Zone enter Miner", "Miner enter Zone"}));
+    EXPECT_TRUE(world.System<TriggerSystem>().AreInside(*zone, *miner));
+    EXPECT_EQ(Steps(2), (Events{"Zone stay Miner", "Miner stay Zone", "Zone stay Miner", "Miner stay Zone"}));
+
+    miner->GetTransform().SetPosition({-10, 0, 0});
+    EXPECT_EQ(Steps(), (Events{"Zone leave Miner", "Miner leave Zone"}));
+    EXPECT_EQ(Steps(), Events{});
+    EXPECT_FALSE(world.System<TriggerSystem>().AreInside(*zone, *miner));
+}
+
+TEST_F(TriggerTest, OnlyPairsWithATriggerOnDifferentObjectsReport)
+{
+    Box("SolidA", {0, 0, 0}, {2, 2, 2}, false);
+    Box("SolidB", {0.5f, 0, 0}, {2, 2, 2}, false);
+    BoxCollider* zone = Box("Zone", {20, 0, 0}, {2, 2, 2}, true);
+    // A second collider on the zone's own object overlaps it but never pairs with it.
+    auto* inner = zone->GetObject().AddComponent<BoxCollider>();
+    inner->isTrigger = true;
+    EXPECT_EQ(Steps(), Events{});
+
+    // Two triggers pair with each other; a trigger pairs with a solid. The
+    // zone's object has two colliders inside SolidA, so it hears two enters.
+    zone->GetTransform().SetPosition({0, 0, 0});
+    Events heard = Steps();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Zone enter SolidA"), 2);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Zone enter SolidB"), 2);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "SolidA enter Zone"), 2);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "SolidA enter SolidB"), 0);
+    EXPECT_EQ(heard.size(), 8u);
+}
+
+TEST_F(TriggerTest, PlacementFollowsRotationAndScaleOfTheHierarchy)
+{
+    // A long zone under a parent turned 90 degrees and scaled by 2: its
+    // length (local x) runs along world -z and doubles, its centre, one unit
+    // along its own length, lands at z = -2. So it spans z in [-6, 2] and
+    // only x in [-1, 1].
+    SceneObject* parent = Make("Rail");
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    parent->GetTransform().SetEulerAngles({0, 90, 0});
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 1, 1}, true);
+    zone->GetObject().GetTransform().SetParent(&parent->GetTransform(), false);
+    zone->center = {1, 0, 0};
+    BoxCollider* probe = Box("Probe", {0, 0, -6.1f}, {0.1f, 0.1f, 0.1f}, false);
+
+    EXPECT_EQ(Steps(), Events{});
+    probe->GetTransform().SetPosition({0, 0, -5.9f});
+    EXPECT_EQ(Steps(), (Events{"Zone enter Probe", "Probe enter Zone"}));
+    probe->GetTransform().SetPosition({1.1f, 0, -2});
+    EXPECT_EQ(Steps(), (Events{"Zone leave Probe", "Probe leave Zone"}));
+}
+
+TEST_F(TriggerTest, TagsAreReadFromTheOtherCollidersObject)
+{
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* counter = zone->GetObject().AddComponent<TriggerLog>();
+    counter->events = &events;
+    int players = 0;
+    counter->onEnter = [&players](BoxCollider& other) { players += other.GetObject().CompareTag("Player"); };
+    Box("Crystal", {0, 0, 0}, {1, 1, 1}, false);
+    BoxCollider* miner = Box("Miner", {0, 0, 0}, {1, 1, 1}, false);
+    miner->GetObject().SetTag("Player");
+    Steps();
+    EXPECT_EQ(players, 1);
+}
+
+// ---------------------------------------------------------------- switching off and destroying
+
+TEST_F(TriggerTest, DisabledColliderLeavesBothSidesAtNextStepAndEntersAgain)
+{
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* bundle = Box("Bundle", {0, 0, 0}, {1, 1, 1}, true);
+    Steps();
+
+    bundle->SetEnabled(false);
+    EXPECT_EQ(Steps(), (Events{"Zone leave Bundle", "Bundle leave Zone"}));
+    EXPECT_EQ(Steps(), Events{});
+    EXPECT_FALSE(world.System<TriggerSystem>().AreInside(*zone, *bundle));
+
+    bundle->SetEnabled(true);
+    EXPECT_EQ(Steps(), (Events{"Zone enter Bundle", "Bundle enter Zone"}));
+}
+
+TEST_F(TriggerTest, OffAndOnAgainBetweenStepsIsNotReported)
+{
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* bundle = Box("Bundle", {0, 0, 0}, {1, 1, 1}, true);
+    Steps();
+    bundle->SetEnabled(false);
+    bundle->SetEnabled(true);
+    EXPECT_EQ(Steps(), (Events{"Zone stay Bundle", "Bundle stay Zone"}));
+}
+
+TEST_F(TriggerTest, DeactivatedObjectIsLeftOnlyByTheOtherSide)
+{
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* miner = Box("Miner", {0, 0, 0}, {1, 1, 1}, false);
+    Steps();
+
+    miner->GetObject().SetActive(false);
+    EXPECT_EQ(Steps(), (Events{"Zone leave Miner"}));
+    miner->GetObject().SetActive(true);
+    EXPECT_EQ(Steps(), (Events{"Zone enter Miner", "Miner enter Zone"}));
+}
+
+TEST_F(TriggerTest, DisabledReceiverHearsNothingButTheOthersDo)
+{
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    Box("Miner", {0, 0, 0}, {1, 1, 1}, false);
+    zone->GetObject().GetComponent<TriggerLog>()->SetEnabled(false);
+    EXPECT_EQ(Steps(), (Events{"Miner enter Zone"}));
+}
+
+TEST_F(TriggerTest, DestroyedColliderIsLeftAtOnceByTheOtherSideOnly)
+{
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* bundle = Box("Bundle", {0, 0, 0}, {1, 1, 1}, true);
+    Steps();
+
+    events.clear();
+    world.Destroy(&bundle->GetObject());
+    world.Frame(); // the destroy runs at the end of this frame
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "Zone leave Bundle") != events.end());
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "Zone sees Bundle going") != events.end());
+    // The physics steps of that frame came before the destroy; after it the
+    // bundle's side heard no leave.
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "Bundle leave Zone") == events.end());
+    EXPECT_EQ(Steps(3), Events{});
+    EXPECT_EQ(world.System<TriggerSystem>().ColliderCount(), 1u);
+    EXPECT_EQ(world.System<TriggerSystem>().PairCount(), 0u);
+}
+
+TEST_F(TriggerTest, PairThatNeverEnteredEndsSilentlyWhenDestroyed)
+{
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* bundle = Box("Bundle", {0, 0, 0}, {1, 1, 1}, true);
+    world.DestroyImmediate(bundle);
+    EXPECT_EQ(Steps(2), Events{});
+}
+
+TEST_F(TriggerTest, BundleTakenOnTouchIsCreditedOnceAndThenDestroyed)
+{
+    // A bundle switches its collider off in its enter hook and destroys
+    // itself later; the miner hears one enter and one leave.
+    BoxCollider* bundle = Box("Bundle", {0, 0, 0}, {1, 1, 1}, true);
+    BoxCollider* miner = Box("Miner", {5, 0, 0}, {1, 1, 1}, false);
+    bundle->GetObject().GetComponent<TriggerLog>()->onEnter = [bundle](BoxCollider&) {
+        bundle->SetEnabled(false);
+        Destroy(&bundle->GetObject(), 0.5f);
+    };
+    Steps();
+    miner->GetTransform().SetPosition({0, 0, 0});
+    EXPECT_EQ(Steps(), (Events{"Bundle enter Miner", "Miner enter Bundle"}));
+    EXPECT_EQ(Steps(), (Events{"Bundle leave Miner", "Miner leave Bundle"}));
+    EXPECT_EQ(Steps(40), Events{});
+}
+
+TEST_F(TriggerTest, ColliderDestroyedByAHookIsNotPassedAgain)
+{
+    // The zone's first component destroys the crystal's collider during the
+    // enter: nothing later in the step may be handed the dead collider.
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* crystal = Box("Crystal", {0, 0, 0}, {1, 1, 1}, false);
+    Box("Other", {0, 0, 0}, {1, 1, 1}, false);
+    auto* second = zone->GetObject().AddComponent<TriggerLog>();
+    second->events = &events;
+    zone->GetObject().GetComponent<TriggerLog>()->onEnter = [this, crystal](BoxCollider& other) {
+        if (&other == crystal)
+            world.DestroyImmediate(crystal);
+    };
+    const Events heard = Steps();
+    // One enter from the first log, then the leave for the destroyed collider
+    // to both of the zone's logs; the crystal's own object hears nothing.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Zone enter Crystal"), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Zone leave Crystal"), 2);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Crystal enter Zone"), 0);
+    // The rest of the step goes on.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Zone enter Other"), 2);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Other enter Zone"), 1);
+}
+
+TEST_F(TriggerTest, ColliderWaitsForItsFirstFrame)
+{
+    // Created inside a physics step, a collider takes part only after its
+    // object has run its first frame.
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    bool spawned = false;
+    zone->GetObject().GetComponent<TriggerLog>()->onEnter = [&](BoxCollider&) {
+        if (spawned)
+            return;
+        spawned = true;
+        SceneObject* late = Make("Late");
+        late->AddComponent<BoxCollider>();
+        late->AddComponent<TriggerLog>()->events = &events;
+    };
+    Box("Miner", {0, 0, 0}, {1, 1, 1}, false);
+    Steps();
+    EXPECT_EQ(events.size(), 2u);
+    // Steps in the same frame as the spawn would be too early; by the next
+    // frame the late collider has started.
+    const Events later = Steps(3);
+    EXPECT_TRUE(std::find(later.begin(), later.end(), "Late enter Zone") != later.end());
+}
+
+// ---------------------------------------------------------------- broad phase
+
+TEST_F(TriggerTest, WorldBoxFollowsTheObjectsRotation)
+{
+    BoxCollider* box = Box("Box", {1, 2, 3}, {2, 4, 6}, false);
+    RandomGenerator rng(3);
+    for (int i = 0; i < 20; ++i) {
+        const Quat q = Quat::Euler(rng.Range(0.0f, 360.0f), rng.Range(0.0f, 360.0f), rng.Range(0.0f, 360.0f));
+        box->GetTransform().SetRotation(q);
+        const OrientedBox b = box->WorldBox();
+        const Quat r = box->GetTransform().Rotation();
+        EXPECT_TRUE(Near(b.axes[0], r * Vec3::Right(), 1e-5f));
+        EXPECT_TRUE(Near(b.axes[1], r * Vec3::Up(), 1e-5f));
+        EXPECT_TRUE(Near(b.axes[2], r * Vec3::Forward(), 1e-5f));
+        EXPECT_TRUE(Near(b.halfExtents, {1, 2, 3}));
+    }
+}
+
+TEST_F(TriggerTest, SweepFindsExactlyThePairsABruteForceCheckFinds)
+{
+    RandomGenerator rng(7);
+    std::vector<BoxCollider*> colliders;
+    for (int i = 0; i < 150; ++i) {
+        SceneObject* o = Make("Box");
+        auto* c = o->AddComponent<BoxCollider>();
+        c->isTrigger = rng.Range(0, 3) == 0;
+        c->size = {rng.Range(0.2f, 3.0f), rng.Range(0.2f, 3.0f), rng.Range(0.2f, 3.0f)};
+        o->GetTransform().SetEulerAngles({0, rng.Range(0.0f, 90.0f), 0});
+        colliders.push_back(c);
+    }
+    TriggerSystem& triggers = world.System<TriggerSystem>();
+    for (int round = 0; round < 12; ++round) {
+        for (BoxCollider* c : colliders)
+            c->GetTransform().SetPosition({rng.Range(-15.0f, 15.0f), rng.Range(-2.0f, 2.0f), rng.Range(-15.0f, 15.0f)});
+        if (round == 6)
+            colliders[3]->SetEnabled(false);
+        Steps();
+        size_t expected = 0;
+        for (size_t i = 0; i < colliders.size(); ++i)
+            for (size_t j = i + 1; j < colliders.size(); ++j) {
+                BoxCollider* a = colliders[i];
+                BoxCollider* b = colliders[j];
+                const bool pair = a->IsActiveAndEnabled() && b->IsActiveAndEnabled() &&
+                                  (a->isTrigger || b->isTrigger) && Overlaps(a->WorldBox(), b->WorldBox());
+                expected += pair;
+                ASSERT_EQ(triggers.AreInside(*a, *b), pair) << "round " << round << ", boxes " << i << " and " << j;
+            }
+        EXPECT_EQ(triggers.PairCount(), expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// Lifetime of tweens: kill and complete, loops, timing modes, destroyed
+// targets and owners, kill-all, and handles that outlive their tween.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/WorldFixture.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+
+using namespace engine;
+
+namespace {
+
+class TweenSystemTest : public WorldTest {
+protected:
+    SceneObject* obj = Make("Mover");
+    Transform& tr = obj->GetTransform();
+    int starts = 0, updates = 0, completions = 0;
+
+    Tween Counted(Tween t)
+    {
+        return t.SetEase(Ease::Linear)
+            .OnStart([this] { ++starts; })
+            .OnUpdate([this] { ++updates; })
+            .OnComplete([this] { ++completions; });
+    }
+};
+
+TEST_F(TweenSystemTest, KillStopsWhereItIsAndCallsNothing)
+{
+    Tween t = Counted(Tweens::Move(tr, {10, 0, 0}, 1.0f));
+    Step(30);
+    t.Kill();
+    EXPECT_FALSE(t.IsActive());
+    Step(60);
+    EXPECT_NEAR(tr.Position().x, 5.0f, 1e-3f);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(updates, 30);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(TweenSystemTest, CompleteJumpsToTheEndAndRunsTheCompletion)
+{
+    Tween t = Counted(Tweens::Move(tr, {10, 0, 0}, 1.0f));
+    Step(30);
+    t.Complete();
+    EXPECT_EQ(tr.Position(), Vec3(10, 0, 0));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(t.IsActive());
+    t.Complete(); // a second time on a dead handle does nothing
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenSystemTest, KillWithCompleteAndCompleteBeforeTheFirstStep)
+{
+    Tween a = Counted(Tweens::Move(tr, {10, 0, 0}, 1.0f));
+    a.Kill(true);
+    EXPECT_EQ(tr.Position(), Vec3(10, 0, 0));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(completions, 1);
+
+    SceneObject* other = Make();
+    Tween b = Counted(Tweens::Move(other->GetTransform(), {0, 4, 0}, 1.0f));
+    b.Complete(false);
+    EXPECT_EQ(other->GetTransform().Position(), Vec3(0, 4, 0));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenSystemTest, KeptAliveTweenStaysCompleteUntilKilled)
+{
+    Tween t = Tweens::Move(tr, {1, 0, 0}, 0.5f).SetAutoKill(false);
+    EXPECT_FALSE(t.IsComplete());
+    Step(30);
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_TRUE(t.IsComplete());
+    EXPECT_FALSE(Tweens::IsTweening(tr));
+    Step(10);
+    EXPECT_TRUE(t.IsComplete());
+    t.Kill();
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.IsComplete());
+}
+
+// A swing that is aborted from its own update callback, as a miner who starts
+// walking does: the kill must take at once and the completion never run.
+TEST_F(TweenSystemTest, KillFromItsOwnUpdateCallback)
+{
+    bool walking = false;
+    Tween swing;
+    swing = Tweens::LookAt(tr, {5, 0, 5}, 1.0f)
+                .OnUpdate([&] {
+                    ++updates;
+                    if (walking)
+                        swing.Kill();
+                })
+                .OnComplete([&] { ++completions; });
+    Step(10);
+    walking = true;
+    Step();
+    EXPECT_FALSE(swing.IsActive());
+    const int updatesAtKill = updates;
+    Step(60);
+    EXPECT_EQ(updates, updatesAtKill);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(TweenSystemTest, ChainedThroughCompletionCallbacks)
+{
+    // A pulse: grow to 1.7, then (started from the completion) back to 1.
+    Tweens::Scale(tr, 1.7f, 0.3f).SetEase(Ease::InElastic).OnComplete([this] {
+        Tweens::Scale(tr, 1.0f, 0.3f).OnComplete([this] { ++completions; });
+    });
+    Step(18);
+    EXPECT_TRUE(Near(tr.LocalScale(), {1.7f, 1.7f, 1.7f}, 1e-4f));
+    Step(19);
+    EXPECT_TRUE(Near(tr.LocalScale(), {1, 1, 1}, 1e-4f));
+    EXPECT_EQ(completions, 1);
+}
+
+struct LoopCase {
+    const char* name;
+    int loops;
+    LoopType type;
+    int frames;
+    float x;
+    bool active;
+};
+
+class TweenLoops : public WorldTest, public testing::WithParamInterface<LoopCase> {};
+
+// A 0.5 s linear move from x 0 to 10.
+TEST_P(TweenLoops, Position)
+{
+    const LoopCase c = GetParam();
+    Transform& t = Make()->GetTransform();
+    Tween tween = Tweens::Move(t, {10, 0, 0}, 0.5f).SetEase(Ease::Linear).SetLoops(c.loops, c.type);
+    Step(c.frames);
+    EXPECT_NEAR(t.Position().x, c.x, 1e-3f);
+    EXPECT_EQ(tween.IsActive(), c.active);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, TweenLoops,
+    testing::Values(LoopCase{"RestartSecondLoop", 3, LoopType::Restart, 45, 5, true},
+                    LoopCase{"RestartEnds", 3, LoopType::Restart, 90, 10, false},
+                    LoopCase{"YoyoComingBack", 2, LoopType::Yoyo, 45, 5, true},
+                    LoopCase{"YoyoEvenEndsAtStart", 2, LoopType::Yoyo, 60, 0, false},
+                    LoopCase{"YoyoOddEndsAtEnd", 3, LoopType::Yoyo, 90, 10, false},
+                    LoopCase{"EndlessYoyo", -1, LoopType::Yoyo, 615, 5, true},
+                    LoopCase{"EndlessRestart", -1, LoopType::Restart, 615, 5, true}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TweenSystemTest, CompletingAnEndlessYoyoLandsOnTheEndValue)
+{
+    Tween t = Counted(Tweens::Move(tr, {10, 0, 0}, 0.5f).SetLoops(-1, LoopType::Yoyo));
+    Step(45); // on the way back
+    t.Complete();
+    EXPECT_EQ(tr.Position(), Vec3(10, 0, 0));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenSystemTest, SpeedBasedDurationFollowsTheDistance)
+{
+    tr.SetPosition({2, 0, 0});
+    Tween t = Tweens::Move(tr, {12, 0, 0}, 4.0f).SetSpeedBased().SetEase(Ease::Linear);
+    EXPECT_EQ(t.Duration(), 0.0f); // unknown until it starts
+    Step(30);
+    EXPECT_FLOAT_EQ(t.Duration(), 2.5f);
+    EXPECT_NEAR(tr.Position().x, 4.0f, 1e-3f);
+
+    // Degrees per second for rotations.
+    SceneObject* hand = Make("Hand");
+    Tween turn = Tweens::Rotate(hand->GetTransform(), {0, 0, 60}, 120.0f).SetSpeedBased();
+    Step();
+    EXPECT_NEAR(turn.Duration(), 0.5f, 1e-4f);
+}
+
+// Under a time scale of 0 only real-time tweens move, speed-based or not.
+struct TimeCase {
+    const char* name;
+    bool realTime;
+    bool speedBased;
+    float x; // after 30 frames
+};
+
+class TimeScaleZero : public WorldTest, public testing::WithParamInterface<TimeCase> {};
+
+TEST_P(TimeScaleZero, OnlyRealTimeTweensMove)
+{
+    const TimeCase c = GetParam();
+    world.time.timeScale = 0.0f;
+    Transform& t = Make()->GetTransform();
+    // 1 s for 10 units either way: duration 1, or speed 10.
+    Tweens::Move(t, {10, 0, 0}, c.speedBased ? 10.0f : 1.0f)
+        .SetEase(Ease::Linear)
+        .SetSpeedBased(c.speedBased)
+        .SetRealTime(c.realTime);
+    Step(30);
+    EXPECT_NEAR(t.Position().x, c.x, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TimeScaleZero,
+                         testing::Values(TimeCase{"Scaled", false, false, 0}, TimeCase{"ScaledSpeed", false, true, 0},
+                                         TimeCase{"RealTime", true, false, 5},
+                                         TimeCase{"RealTimeSpeed", true, true, 5}),
+                         [](const testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TweenSystemTest, HalfTimeScaleHalvesScaledTweensOnly)
+{
+    world.time.timeScale = 0.5f;
+    SceneObject* other = Make();
+    Tweens::Move(tr, {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+    Tweens::Move(other->GetTransform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear).SetRealTime();
+    Step(30);
+    EXPECT_NEAR(tr.Position().x, 2.5f, 1e-3f);
+    EXPECT_NEAR(other->GetTransform().Position().x, 5.0f, 1e-3f);
+}
+
+TEST_F(TweenSystemTest, DestroyedTargetStopsTheTweenSilently)
+{
+    Tween t = Counted(Tweens::Move(tr, {10, 0, 0}, 1.0f));
+    Step(10);
+    world.Destroy(obj); // at the end of this frame
+    Step();
+    const int updatesBefore = updates;
+    Step(60);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(updates, updatesBefore);
+    EXPECT_EQ(completions, 0);
+}
+
+class Watcher : public Component {
+    ENGINE_OBJECT(Watcher)
+public:
+    int calls = 0;
+};
+ENGINE_DEFINE_TYPE(Watcher, Component) {}
+
+TEST_F(TweenSystemTest, DestroyedOwnerStopsTheTweenSilently)
+{
+    auto* watcher = Make("Watcher")->AddComponent<Watcher>();
+    Ref<Watcher> ref = watcher;
+    Tween t = Tweens::Move(tr, {10, 0, 0}, 1.0f)
+                  .SetOwner(watcher)
+                  .OnUpdate([ref] { ref->calls++; }) // would crash once the owner is gone
+                  .OnComplete([ref] { ref->calls += 100; });
+    Step(10);
+    world.DestroyImmediate(watcher);
+    const float x = tr.Position().x;
+    Step(60);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(Tweens::IsTweening(tr));
+    EXPECT_EQ(tr.Position().x, x);
+}
+
+TEST_F(TweenSystemTest, DestroyedColourTargetAndKeptAliveTweenAreReleased)
+{
+    auto* image = obj->AddComponent<Image>();
+    Tween fade = Counted(Tweens::ColorTo(*image, Color::Clear(), 1.0f));
+    Tween kept = Tweens::Move(tr, {1, 0, 0}, 0.1f).SetAutoKill(false);
+    Step(10);
+    EXPECT_TRUE(kept.IsComplete());
+    world.DestroyImmediate(obj);
+    Step();
+    EXPECT_FALSE(fade.IsActive());
+    EXPECT_FALSE(kept.IsActive());
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+}
+
+TEST_F(TweenSystemTest, KillAllStopsEverythingWithoutCompleting)
+{
+    SceneObject* other = Make();
+    Counted(Tweens::Move(tr, {10, 0, 0}, 1.0f));
+    Tween kept = Tweens::Scale(other->GetTransform(), 2.0f, 0.1f).SetAutoKill(false);
+    Sequence seq = Tweens::NewSequence();
+    seq.Append(Counted(Tweens::Move(other->GetTransform(), {0, 10, 0}, 1.0f)));
+    seq.OnComplete([this] { ++completions; });
+    Step(30);
+    Tween late = Counted(Tweens::Rotate(tr, {0, 90, 0}, 1.0f)); // made this frame, not yet started
+
+    EXPECT_EQ(Tweens::KillAll(), 4);
+    EXPECT_FALSE(seq.IsActive());
+    EXPECT_FALSE(kept.IsActive());
+    EXPECT_FALSE(late.IsActive());
+    const int startsAtKill = starts;
+    Step(60);
+    EXPECT_NEAR(tr.Position().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(other->GetTransform().Position().y, 5.0f, 1e-3f);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(starts, startsAtKill);
+    EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+}
+
+TEST_F(TweenSystemTest, KillAllFromInsideACallback)
+{
+    SceneObject* other = Make();
+    Tweens::Move(tr, {10, 0, 0}, 0.5f).OnComplete([] { Tweens::KillAll(); });
+    Tween second = Counted(Tweens::Move(other->GetTransform(), {10, 0, 0}, 1.0f));
+    Step(30);
+    EXPECT_FALSE(second.IsActive());
+    Step(40);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(Tweens::KillAll(), 0);
+}
+
+TEST_F(TweenSystemTest, KillAndCompleteByTarget)
+{
+    SceneObject* other = Make();
+    Counted(Tweens::Move(tr, {10, 0, 0}, 1.0f));
+    Counted(Tweens::Scale(tr, 3.0f, 1.0f));
+    Tween elsewhere = Counted(Tweens::Move(other->GetTransform(), {10, 0, 0}, 5.0f));
+    Step(30);
+
+    EXPECT_EQ(Tweens::Complete(tr, false), 2);
+    EXPECT_EQ(tr.Position(), Vec3(10, 0, 0));
+    EXPECT_EQ(tr.LocalScale(), Vec3(3, 3, 3));
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(elsewhere.IsActive());
+
+    Counted(Tweens::Move(tr, {0, 0, 0}, 1.0f));
+    Step(30);
+    EXPECT_EQ(Tweens::Complete(tr), 1);
+    EXPECT_EQ(completions, 1);
+
+    EXPECT_EQ(Tweens::Kill(other), 1);
+    EXPECT_FALSE(elsewhere.IsActive());
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenSystemTest, OldHandleNeverReachesTheTweenThatReusedItsSlot)
+{
+    Tween old = Tweens::Move(tr, {10, 0, 0}, 1.0f);
+    old.Kill();
+    Step(); // the slot is released at the end of the tween stage
+    Tween fresh = Tweens::Move(tr, {0, 5, 0}, 1.0f).SetEase(Ease::Linear);
+    ASSERT_EQ(fresh.Index(), old.Index());
+    EXPECT_FALSE(old.IsActive());
+    old.Kill();
+    old.Complete();
+    old.SetLoops(-1);
+    Step(30);
+    EXPECT_TRUE(fresh.IsActive());
+    EXPECT_NEAR(tr.Position().y, 2.5f, 1e-3f);
+}
+
+TEST_F(TweenSystemTest, PoolIsReusedOnceItHasGrown)
+{
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 600; ++i)
+        objects.push_back(Make());
+    auto round = [&] {
+        for (SceneObject* o : objects)
+            Tweens::Move(o->GetTransform(), {1, 0, 0}, 0.05f);
+        Step(4);
+    };
+    round();
+    const size_t capacity = Tweens::System().Capacity();
+    for (int i = 0; i < 5; ++i)
+        round();
+    EXPECT_EQ(Tweens::System().Capacity(), capacity);
+    EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+}
+
+TEST_F(TweenSystemTest, BadDurationsAndSpeedsFinishAtOnceWithAWarning)
+{
+    SceneObject* other = Make("Slow");
+    Tweens::Move(tr, {3, 0, 0}, -1.0f);
+    Tweens::Move(other->GetTransform(), {3, 0, 0}, 0.0f).SetSpeedBased();
+    Step();
+    EXPECT_EQ(tr.Position(), Vec3(3, 0, 0));
+    EXPECT_EQ(other->GetTransform().Position(), Vec3(3, 0, 0));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "duration -1"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "speed 0"));
+}
+
+TEST_F(TweenSystemTest, TweensMadeByACallbackStartOnTheNextStage)
+{
+    Tween inner;
+    Tweens::Move(tr, {1, 0, 0}, 0.0f).OnComplete([&] { inner = Counted(Tweens::Scale(tr, 2.0f, 1.0f)); });
+    Step();
+    EXPECT_TRUE(inner.IsActive());
+    EXPECT_EQ(starts, 0);
+    Step();
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(TweenHandle, IsSafeOnceTheWorldIsGone)
+{
+    Tween t;
+    {
+        SteppedClock clock;
+        World world(clock);
+        SceneObject* o = world.CreateObject("Temp");
+        t = Tweens::Move(o->GetTransform(), {1, 0, 0}, 1.0f);
+        world.Frame();
+        EXPECT_TRUE(t.IsActive());
+    }
+    EXPECT_FALSE(t.IsActive());
+    t.Kill();
+    t.Complete();
+    t.SetEase(Ease::Linear).OnComplete([] {});
+    EXPECT_EQ(Tweens::KillAll(), 0);
+}
+
+} // namespace
