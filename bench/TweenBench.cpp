@@ -12,6 +12,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -167,6 +168,27 @@ void BM_FloorResolve(benchmark::State& state)
     Report(state, 0);
 }
 BENCHMARK(BM_FloorResolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void BM_OursFrames(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Scene scene(n);
+    double first = 0, mid = 0, last = 0;
+    for (auto _ : state) {
+        scene.Reset();
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+            Tweens::Move(scene.objects[i]->GetTransform(), Scene::Target(i), 1.0f).SetEase(Ease::OutQuad);
+        for (int f = 0; f < FRAMES; ++f) {
+            auto t0 = std::chrono::steady_clock::now();
+            scene.world.Frame();
+            double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            (f == 0 ? first : f == FRAMES - 1 ? last : mid) += dt;
+        }
+    }
+    state.counters["first_ns"] = first * 1e9 / state.iterations() / n;
+    state.counters["mid_ns"] = mid * 1e9 / state.iterations() / n / (FRAMES - 2);
+    state.counters["last_ns"] = last * 1e9 / state.iterations() / n;
+}
+BENCHMARK(BM_OursFrames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tweeny)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

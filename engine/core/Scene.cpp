@@ -4,6 +4,13 @@
 
 namespace engine {
 
+void Scene::SetLoaded(bool l)
+{
+    loaded = l;
+    if (loaded && valid && !persistent && !templateStore && !world.ActiveScene())
+        world.SetActiveScene(this);
+}
+
 std::vector<SceneObject*> Scene::RootObjects() const
 {
     std::vector<SceneObject*> roots;

@@ -24,7 +24,8 @@ public:
     void SetBuildIndex(int index) { buildIndex = index; }
     // Finished loading: its objects have come to life.
     bool IsLoaded() const { return loaded; }
-    void SetLoaded(bool l) { loaded = l; }
+    // A world without an active scene takes the first scene that finishes loading.
+    void SetLoaded(bool l);
     // The scene that holds objects surviving loads and unloads.
     bool IsPersistent() const { return persistent; }
     // False once the scene has been unloaded, and always for a template store.

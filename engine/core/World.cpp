@@ -124,12 +124,13 @@ void World::EndActivationBatch()
 
 // ---------------------------------------------------------------- scenes
 
-Scene* World::CreateScene(std::string name)
+Scene* World::CreateScene(std::string name, bool loaded)
 {
     scenes.push_back(std::make_unique<Scene>(*this, nextSceneId++, std::move(name)));
     Scene* s = scenes.back().get();
+    s->loaded = loaded;
     sceneOrder.push_back(s);
-    if (!activeScene)
+    if (!activeScene && loaded)
         activeScene = s;
     return s;
 }

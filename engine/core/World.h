@@ -90,7 +90,9 @@ public:
     bool InActivationBatch() const { return batchDepth > 0; }
 
     // --- scenes
-    Scene* CreateScene(std::string name);
+    // A scene that is still to be loaded (`loaded` false) becomes the active
+    // one only once it has loaded.
+    Scene* CreateScene(std::string name, bool loaded = true);
     // A scene for template objects (see Scene::IsTemplateStore); not listed
     // among the loaded scenes.
     Scene* CreateTemplateStore(std::string name);

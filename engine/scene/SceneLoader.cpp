@@ -43,10 +43,9 @@ const BuildSceneEntry* SceneLoader::FindInBuild(std::string_view name, const cha
 
 Scene* SceneLoader::CreateLoadingScene(const BuildSceneEntry& entry, int buildIndex)
 {
-    Scene* scene = world.CreateScene(entry.name);
+    Scene* scene = world.CreateScene(entry.name, false);
     scene->SetPath(entry.path);
     scene->SetBuildIndex(buildIndex);
-    scene->SetLoaded(false);
     return scene;
 }
 

@@ -55,8 +55,8 @@ Tween Tween::SetSpeedBased(bool speedBased) const
 
 Tween Tween::SetRealTime(bool realTime) const
 {
-    if (TweenRecord* r = RecordOf(*this))
-        r->Set(TweenRecord::REAL_TIME, realTime);
+    if (TweenSystem* s = TweenSystem::Active())
+        s->SetRealTime(*this, realTime);
     return *this;
 }
 
@@ -161,8 +161,8 @@ float Tween::Duration() const
 
 float Tween::Elapsed() const
 {
-    const TweenRecord* r = RecordOf(*this);
-    return r ? static_cast<float>(r->elapsed) : 0.0f;
+    TweenSystem* s = TweenSystem::Active();
+    return s ? static_cast<float>(s->ElapsedOf(*this)) : 0.0f;
 }
 
 } // namespace engine

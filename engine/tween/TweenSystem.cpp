@@ -189,6 +189,7 @@ Tween TweenSystem::Create(TweenKind kind, ObjectHandle target, float duration)
 Sequence TweenSystem::CreateSequence()
 {
     const Tween t = Create(TweenKind::Sequence, {}, 0.0f);
+    At(t.index).Set(TweenRecord::EXTRA, true);
     return Sequence(t.index, t.generation);
 }
 
@@ -203,6 +204,26 @@ TweenRecord* TweenSystem::Find(Tween h)
 }
 
 const TweenRecord* TweenSystem::Find(Tween h) const { return const_cast<TweenSystem*>(this)->Find(h); }
+
+double TweenSystem::ElapsedOf(Tween h) const
+{
+    const TweenRecord* r = Find(h);
+    if (!r)
+        return 0.0;
+    if (r->Has(TweenRecord::NESTED) || r->state != TweenState::Running || !r->Has(TweenRecord::STARTED))
+        return LinksAt(h.index).elapsed;
+    return (r->Has(TweenRecord::REAL_TIME) ? realClock : scaledClock) - r->origin;
+}
+
+void TweenSystem::SetRealTime(Tween h, bool realTime)
+{
+    TweenRecord* r = Find(h);
+    if (!r || r->Has(TweenRecord::REAL_TIME) == realTime)
+        return;
+    if (r->Has(TweenRecord::STARTED))
+        r->origin += realTime ? realClock - scaledClock : scaledClock - realClock;
+    r->Set(TweenRecord::REAL_TIME, realTime);
+}
 
 int TweenSystem::ActiveCount() const
 {
@@ -245,7 +266,6 @@ inline bool TweenSystem::StepSimple(uint32_t i, TweenRecord& r, double position)
     auto* object = static_cast<SceneObject*>(Object::Resolve(r.target));
     if (!object)
         return false;
-    r.elapsed = position;
     const float progress = static_cast<float>(position) / r.duration;
     const Ease ease = r.GetEase();
     const float e = ease == Ease::InBack || ease == Ease::OutBack || ease == Ease::InOutBack
@@ -265,6 +285,8 @@ inline bool TweenSystem::StepSimple(uint32_t i, TweenRecord& r, double position)
 
 void TweenSystem::Advance(float scaledDelta, float realDelta)
 {
+    scaledClock += scaledDelta;
+    realClock += realDelta;
     MergePending();
     ++depth;
     // Tweens made by callbacks during this stage wait in `pending` for the next one.
@@ -280,8 +302,11 @@ void TweenSystem::Advance(float scaledDelta, float realDelta)
         }
         if (r.state != TweenState::Running || r.Has(TweenRecord::NESTED))
             continue;
-        const double dt = r.Has(TweenRecord::REAL_TIME) ? realDelta : scaledDelta;
-        const double position = r.elapsed + dt;
+        const bool real = r.Has(TweenRecord::REAL_TIME);
+        const double clock = real ? realClock : scaledClock;
+        if (!r.Has(TweenRecord::STARTED))
+            r.origin = clock - (real ? realDelta : scaledDelta);
+        const double position = clock - r.origin;
         if (StepSimple(i, r, position))
             continue;
         Goto(i, position, true, false);
@@ -304,7 +329,8 @@ void TweenSystem::Advance(float scaledDelta, float realDelta)
         // records through memory in one direction.
         for (size_t k = dying.size(); k-- > 0;) {
             const uint32_t i = dying[k];
-            ExtraAt(i).Reset();
+            if (At(i).Has(TweenRecord::EXTRA))
+                ExtraAt(i).Reset();
             At(i).state = TweenState::Free;
             freeList.push_back(i);
         }
@@ -375,7 +401,7 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
         loopIndex = static_cast<int>(std::floor(position / d));
         local = position - loopIndex * d;
     }
-    r.elapsed = position;
+    l.elapsed = position;
     const bool forward = !r.Yoyo() || loopIndex % 2 == 0;
 
     if (r.kind == TweenKind::Sequence) {
@@ -414,7 +440,7 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
     if (r.state != TweenState::Running)
         return;
 
-    if (callbacks && x.onUpdate) {
+    if (callbacks && r.Has(TweenRecord::EXTRA) && x.onUpdate) {
         x.onUpdate();
         if (r.state != TweenState::Running)
             return;
@@ -422,7 +448,7 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
     if (!done || r.Has(TweenRecord::COMPLETED))
         return;
     r.Set(TweenRecord::COMPLETED, true);
-    if (callbacks && x.onComplete) {
+    if (callbacks && r.Has(TweenRecord::EXTRA) && x.onComplete) {
         x.onComplete();
         if (r.state != TweenState::Running)
             return; // killed by its own completion
@@ -528,7 +554,7 @@ void TweenSystem::Start(uint32_t i, bool callbacks)
             LayoutSequence(LinksAt(i).parent);
     }
 
-    if (callbacks && x.onStart)
+    if (callbacks && r.Has(TweenRecord::EXTRA) && x.onStart)
         x.onStart();
 }
 
@@ -810,8 +836,9 @@ void TweenSystem::RewindSequence(uint32_t i)
         }
         child.Set(TweenRecord::COMPLETED, false);
         LinksAt(c).loopIndex = 0;
-        child.elapsed = 0;
-        ExtraAt(c).lastDistance = -1;
+        LinksAt(c).elapsed = 0;
+        if (child.Has(TweenRecord::EXTRA))
+            ExtraAt(c).lastDistance = -1;
     }
     x.lastPlayhead = 0;
 }
@@ -862,7 +889,7 @@ void TweenSystem::AddTimelineItem(Sequence seq, std::function<void()> fn, float 
         return;
     const Tween item = Create(fn ? TweenKind::Callback : TweenKind::Interval, {}, fn ? 0.0f : seconds);
     if (fn)
-        ExtraAt(item.index).onComplete = std::move(fn);
+        Extra(item).onComplete = std::move(fn);
     AddToSequence(seq, item, place, time);
 }
 

@@ -68,6 +68,7 @@ struct alignas(64) TweenRecord {
         HAS_UPDATE = 1 << 12, // an update callback is set
         HAS_OWNER = 1 << 13,
         NESTED = 1 << 14,     // driven by a sequence
+        EXTRA = 1 << 15,      // its TweenExtra is in use (callbacks, paths, items...)
     };
 
     ObjectHandle target;     // what the tween acts on; empty for a plain value or a sequence
@@ -79,7 +80,10 @@ struct alignas(64) TweenRecord {
     int16_t count = 0;       // number of jumps, path resolution, shake vibrato
     int32_t loops = 1;       // -1: without end
     float duration = 0;      // one loop, seconds (a speed until a speed-based tween starts)
-    double elapsed = 0;      // seconds played, loops included
+    // Top-level tweens: the stage clock (scaled, or real for real-time
+    // tweens) at which the tween's time was 0. A steady step only reads the
+    // record, so stepping many tweens writes no memory but their targets.
+    double origin = 0;
     Vec4 from;               // start value, captured when the tween starts
     Vec4 to;                 // end value
 
@@ -99,6 +103,7 @@ struct TweenLinks {
     int32_t loopIndex = 0;
     float overshoot = DEFAULT_OVERSHOOT;
     float param = 0;         // jump power, path look-ahead, shake randomness
+    double elapsed = 0;      // seconds played, loops included, as of the last general step
 };
 
 // Internal: one entry of a sequence's timeline.
@@ -163,13 +168,23 @@ public:
     int ActiveCount() const;
     // Slots the pool holds, used or not.
     size_t Capacity() const { return chunks.size() * CHUNK_SIZE; }
+    // Seconds a tween has played, loops included.
+    double ElapsedOf(Tween handle) const;
+    // Moves a started tween to the other stage clock without a jump in its time.
+    void SetRealTime(Tween handle, bool realTime);
 
     // --- used by the handles and the Tweens shorthands
     Tween Create(TweenKind kind, ObjectHandle target, float duration);
     Sequence CreateSequence();
     TweenRecord* Find(Tween handle);
     const TweenRecord* Find(Tween handle) const;
-    TweenExtra& Extra(Tween handle) { return ExtraAt(handle.index); }
+    // For writing the cold part: marks it in use, so that steps and the
+    // slot's release look at it only for tweens that have one.
+    TweenExtra& Extra(Tween handle)
+    {
+        At(handle.index).Set(TweenRecord::EXTRA, true);
+        return ExtraAt(handle.index);
+    }
     TweenLinks& Links(Tween handle) { return LinksAt(handle.index); }
     void KillTween(Tween handle, bool complete);
     void CompleteTween(Tween handle, bool withCallbacks);
@@ -222,6 +237,8 @@ private:
     std::vector<uint32_t> pending; // created since the last merge
     std::vector<uint32_t> dying;   // killed, waiting for the end of a tween stage
     int depth = 0;                 // inside Advance (slots are not released then)
+    double scaledClock = 0;        // sums of the stages' time steps
+    double realClock = 0;
 };
 
 } // namespace engine

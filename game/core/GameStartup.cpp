@@ -1,6 +1,9 @@
 #include "game/core/GameStartup.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene/BuildSceneList.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/core/ConfigHandler.h"
 #include "game/core/PersistentBehaviourSetup.h"
 
@@ -8,8 +11,13 @@ void GameStartup::Boot(engine::World& world)
 {
     ConfigHandler::ClearCache();
     PersistentBehaviourSetup::CreatePersistentScripts();
-    // The build's first scene comes to life next; until the scene loader
-    // reads it from a file it is an empty scene.
-    if (!world.ActiveScene())
-        world.CreateScene("Boot");
+    // The build's first scene comes to life now; the scene handler brings up
+    // the rest on its first frame.
+    const auto& scenes = engine::BuildSceneList::Current().Scenes();
+    if (scenes.empty()) {
+        engine::Log::Error("The build's scene list is empty: the game starts with an empty scene");
+        world.CreateScene("Empty");
+        return;
+    }
+    engine::SceneLoader::Get().LoadScene(scenes.front().name);
 }

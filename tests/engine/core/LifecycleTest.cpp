@@ -242,3 +242,15 @@ TEST_F(Lifecycle, ScenesUnloadTheirObjectsOnly)
     EXPECT_EQ(world.ActiveScene(), b);
     EXPECT_EQ(world.LoadedScenes().size(), 1u);
 }
+
+TEST_F(Lifecycle, ASceneStillLoadingIsNotActiveUntilItLoads)
+{
+    Scene* loading = world.CreateScene("Loading", false);
+    EXPECT_EQ(world.ActiveScene(), nullptr);
+    EXPECT_FALSE(world.SetActiveScene(loading));
+    loading->SetLoaded(true);
+    EXPECT_EQ(world.ActiveScene(), loading);
+    Scene* next = world.CreateScene("Next");
+    EXPECT_EQ(world.ActiveScene(), loading) << "an active scene stays active";
+    EXPECT_TRUE(world.SetActiveScene(next));
+}

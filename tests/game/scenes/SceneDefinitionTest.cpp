@@ -156,3 +156,22 @@ TEST_F(SceneHandlerTest, MissingConfigurationLoadsNothingBeyondWhatIsLoaded)
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(boot.IsLoaded());
 }
+
+class GameContentStartUp : public SceneHandlerTest {
+protected:
+    void SetUp() override { Prepare(Content::GameContent, true); }
+};
+
+// The game's own boot, UI and gameplay scenes and its configuration.
+TEST_F(GameContentStartUp, BringsUpTheGamesScenes)
+{
+    StepUntil([&] { return SceneHandler::IsSceneLoaded("Gameplay") && SceneHandler::ActiveOperations().empty(); });
+    Step(2);
+    EXPECT_EQ(SceneNames(world), (Names{"Boot", "UI", "Gameplay"}));
+    EXPECT_EQ(Loader().GetActiveScene().Name(), "Gameplay");
+    std::vector<GameManager*> managers;
+    world.FindComponents(managers);
+    ASSERT_EQ(managers.size(), 1u);
+    EXPECT_EQ(managers.front()->GUID(), "2c7fc49c-ce0c-4967-9ad3-e4ba89d62374");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}

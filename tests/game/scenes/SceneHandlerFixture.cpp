@@ -33,8 +33,13 @@ void SceneHandlerTest::Prepare(Content content, bool withRegistry)
     types.types = {&GameManagerWatcher::StaticType()};
     TypeRegistry::Get().AddModule(std::move(types));
 
-    AssetPaths::SetRoot(DataDir());
-    Resources::SetRoot(DataDir() / (content == Content::WithDefinition ? "resources" : "empty"));
+    if (content == Content::GameContent) {
+        AssetPaths::SetRoot(MINER_ASSETS_DIR);
+        Resources::SetRoot(std::filesystem::path(MINER_ASSETS_DIR) / "resources");
+    } else {
+        AssetPaths::SetRoot(DataDir());
+        Resources::SetRoot(DataDir() / (content == Content::WithDefinition ? "resources" : "empty"));
+    }
     ConfigHandler::ClearCache();
     if (withRegistry)
         MakeSingleton<Korvo::DependencyManager>(world);

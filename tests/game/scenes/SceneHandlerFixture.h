@@ -20,7 +20,7 @@ class GameManagerWatcher : public DependencyBehaviour {
 
 class SceneHandlerTest : public WorldTest {
 protected:
-    enum class Content { NoConfiguration, WithDefinition };
+    enum class Content { NoConfiguration, WithDefinition, GameContent };
 
     void SetUp() override { Prepare(Content::NoConfiguration, false); }
     void TearDown() override;

@@ -125,3 +125,18 @@ TEST_F(SceneHandlerTest, ReplacementWhoseNewCopyIsRefusedKeepsTheOldOne)
     EXPECT_FALSE(old.IsValid());
     EXPECT_TRUE(SceneHandler::IsSceneLoaded("Gameplay"));
 }
+
+// Two restarts in one frame (a double tap): the second finds the scene already
+// on its way out and is ignored, so exactly one fresh copy arrives.
+TEST_F(SceneHandlerTest, SecondReplacementInTheSameFrameIsIgnored)
+{
+    LoadNow("Boot");
+    const SceneHandle old = LoadNow("Gameplay");
+    SceneHandler::ReplaceWithSameScene(old);
+    SceneHandler::ReplaceWithSameScene(old);
+    EXPECT_EQ(log.Count(LogLevel::Info, ONLY_ONE), 1);
+    StepUntil([&] { return !old.IsValid() && SceneHandler::IsSceneLoaded("Gameplay"); });
+    Step(3);
+    EXPECT_EQ(CountScenes("Gameplay"), 1);
+    EXPECT_EQ(started, std::vector<std::string>{"Gameplay"});
+}

@@ -1,0 +1,207 @@
+// The mine zone's choice of crystal, and the heap allocations of a steady
+// frame of mining and of unloading.
+//
+// Figures to read: the time per choice at 100, 1,000 and 10,000 crystals
+// (the zone sorts its whole list at every physics step while the miner stands
+// in it), and allocations_per_frame of the two steady frames (0 expected).
+
+#include <benchmark/benchmark.h>
+
+// The replaced operator new below pairs malloc with free; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/EngineModule.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/GameModule.h"
+#include "game/core/Korvo/DependencyManager.h"
+#include "game/economy/ChangingArea.h"
+#include "game/economy/Stacking.h"
+#include "game/mining/Gem.h"
+#include "game/mining/MineManager.h"
+#include "game/mining/MineRules.h"
+#include "game/mining/Mineral.h"
+#include "game/mining/PlayerController.h"
+
+namespace {
+std::atomic<long> allocations{0};
+bool counting = false;
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (counting)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+std::vector<Vec3> RandomField(int n)
+{
+    RandomGenerator random(42);
+    std::vector<Vec3> positions;
+    positions.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        positions.push_back({random.Range(-20.0f, 20.0f), random.Range(0.0f, 1.0f), random.Range(-20.0f, 20.0f)});
+    return positions;
+}
+
+// The rule alone: sort by distance, then pick the first crystal in reach.
+void BM_ChooseClosestRule(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<Vec3> positions = RandomField(n);
+    std::vector<MineRules::DistanceKey> keys;
+    std::vector<MineRules::Candidate> sorted(static_cast<size_t>(n));
+    Vec3 miner{0, 0, 0};
+    for (auto _ : state) {
+        MineRules::SortByDistance(miner, positions, keys);
+        for (size_t i = 0; i < keys.size(); ++i)
+            sorted[i].position = positions[static_cast<size_t>(keys[i].index)];
+        benchmark::DoNotOptimize(
+            MineRules::ChooseClosest(miner, sorted, 1.5f, 1.5f, false, PickaxeTypes::Pickaxe::Stone));
+        miner.x = miner.x > 1.0f ? -1.0f : miner.x + 0.01f; // the miner creeps, the order shifts a little
+    }
+}
+BENCHMARK(BM_ChooseClosestRule)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A miner, a zone with `crystals` crystals around him, a stack and (when
+// asked) a selling area, built in code on a stepped clock.
+struct MineWorld {
+    SteppedClock clock;
+    World world{clock};
+    Mineral mineral;
+    PlayerController* miner = nullptr;
+    Stacking* stack = nullptr;
+    MineManager* zone = nullptr;
+
+    explicit MineWorld(int crystals, float miningTime)
+    {
+        SceneObject* registry = world.CreateObject("-DependencyManager", world.PersistentScene());
+        registry->AddComponent<Korvo::DependencyManager>()->BecomeInstance();
+
+        SceneObject* player = world.CreateObject("Miner");
+        player->SetTag("Player");
+        player->AddComponent<BoxCollider>()->size = {1, 2, 1};
+        miner = player->AddComponent<PlayerController>();
+        miner->miningTime = miningTime;
+        stack = player->AddComponent<Stacking>();
+        stack->gemLimit = 1000000;
+        SceneObject* point = world.CreateObject("StackPoint");
+        point->GetTransform().SetParent(&player->GetTransform(), false);
+        stack->stackingPoint = point;
+
+        SceneObject* mine = world.CreateObject("Mine");
+        auto* volume = mine->AddComponent<BoxCollider>();
+        volume->isTrigger = true;
+        volume->size = {60, 10, 60};
+        zone = mine->AddComponent<MineManager>();
+        for (const Vec3& p : RandomField(crystals)) {
+            SceneObject* o = world.CreateObject("Crystal");
+            o->GetTransform().SetPosition(p);
+            Gem* g = o->AddComponent<Gem>();
+            g->mineral = &mineral;
+            g->tweenTime = 1e6f;
+            zone->gems.push_back(g);
+        }
+        // Keep a crystal in reach, so that a swing starts.
+        zone->gems.front()->GetTransform().SetPosition({0.5f, 0, 0.5f});
+    }
+};
+
+// The zone at 10,000 crystals: one physics step's choice inside the frame.
+void BM_ZoneChoice(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    MineWorld mine(static_cast<int>(state.range(0)), 1e6f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mine.zone->GetClosestGem(*mine.miner));
+}
+BENCHMARK(BM_ZoneChoice)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Frames while a swing runs: the zone re-sorts its list at every physics step.
+void BM_SteadyMiningFrameAllocations(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    MineWorld mine(1000, 1e6f); // a swing that never ends
+    for (int i = 0; i < 10; ++i)
+        mine.world.Frame();
+    if (!mine.miner->isMining)
+        state.SkipWithError("the swing did not start");
+    long frames = 0;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) {
+        mine.world.Frame();
+        ++frames;
+    }
+    counting = false;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load()) / static_cast<double>(frames);
+}
+BENCHMARK(BM_SteadyMiningFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+// Frames while a crystal jumps into the cart: the area's stay step and the jump.
+void BM_SteadyUnloadFrameAllocations(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    MineWorld mine(0, 0.5f);
+    SceneObject* sell = mine.world.CreateObject("Sell");
+    auto* volume = sell->AddComponent<BoxCollider>();
+    volume->isTrigger = true;
+    volume->size = {10, 10, 10};
+    auto* area = sell->AddComponent<ChangingArea>();
+    SceneObject* cart = mine.world.CreateObject("CartLoad");
+    cart->GetTransform().SetPosition({0, 0, 4});
+    area->gemParent = cart;
+    area->gemEntryPos.push_back(cart);
+    for (int i = 0; i < 20; ++i) {
+        SceneObject* o = mine.world.CreateObject("Stacked");
+        Gem* g = o->AddComponent<Gem>();
+        g->mineral = &mine.mineral;
+        g->tweenTime = 1e6f; // a jump that never lands
+        mine.stack->gemList.push_back(g);
+    }
+    mine.stack->stackCount = 20;
+    for (int i = 0; i < 10; ++i)
+        mine.world.Frame();
+    if (!area->curGem)
+        state.SkipWithError("the unload did not start");
+    long frames = 0;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) {
+        mine.world.Frame();
+        ++frames;
+    }
+    counting = false;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load()) / static_cast<double>(frames);
+}
+BENCHMARK(BM_SteadyUnloadFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RegisterEngineTypes();
+    RegisterGameTypes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,347 @@
+// The mining road of one crystal in the fixture scene: the zone's choice, the
+// swing, the flight to the stack, and the send-back when the miner walks.
+
+#include "game/economy/LoopFixture.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/SceneTemplate.h"
+#include "game/economy/StackingPoint.h"
+#include "game/mining/Gem.h"
+#include "game/mining/Mineral.h"
+#include "game/persistence/InternalAppData.h"
+
+using namespace engine;
+
+namespace {
+
+class MiningTest : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        Load();
+        // Only the crystals a test lays itself.
+        for (const Ref<Gem>& g : zone->gems)
+            DestroyImmediate(&g->GetObject());
+        zone->gems.clear();
+        animator = miner->GetObject().AddComponent<Animator>();
+        animator->parameters = {{"Mine", AnimatorParameterType::Bool},
+                                {"isMoving", AnimatorParameterType::Bool},
+                                {"MiningSpeedMultiplier", AnimatorParameterType::Float}};
+        miner->anim = animator;
+        ruby = Resources::Load<Mineral>("Minerals/Ruby");
+        emerald = Resources::Load<Mineral>("Minerals/Emerald");
+        boulder = Resources::Load<Mineral>("Minerals/Boulder");
+        ASSERT_TRUE(ruby && emerald && boulder);
+    }
+
+    Gem* Lay(const char* name, Mineral* mineral, Vec3 position)
+    {
+        SceneObject* o = world.CreateObject(name);
+        o->GetTransform().SetPosition(position);
+        Gem* g = o->AddComponent<Gem>();
+        g->mineral = mineral;
+        g->tweenTime = 0.3f;
+        g->jumpPower = 1.0f;
+        zone->gems.push_back(g);
+        return g;
+    }
+
+    // A divisible crystal with two visible pieces.
+    Gem* LayDivisible(Vec3 position, int fragments)
+    {
+        Gem* g = Lay("Geode", ruby, position);
+        g->difragmentable = true;
+        g->fragmentCount = fragments;
+        std::string error;
+        g->fragment.asset = SceneTemplate::Load("templates/Ruby.json", error);
+        EXPECT_TRUE(g->fragment.asset) << error;
+        for (int i = 0; i < 2; ++i) {
+            SceneObject* piece = world.CreateObject("Piece " + std::to_string(i));
+            piece->GetTransform().SetParent(&g->GetTransform(), false);
+            g->visualParts.push_back(piece);
+        }
+        return g;
+    }
+
+    bool Listed(const Gem* g) const
+    {
+        return std::find(zone->gems.begin(), zone->gems.end(), Ref<Gem>(const_cast<Gem*>(g))) != zone->gems.end();
+    }
+    int Vibrations() const { return static_cast<int>(vibrator->requests.size()); }
+    void Hold() { button->OnPointerDown(); }
+    void Let() { button->OnPointerUp(); }
+
+    Animator* animator = nullptr;
+    Mineral* ruby = nullptr;
+    Mineral* emerald = nullptr;
+    Mineral* boulder = nullptr;
+};
+
+TEST_F(MiningTest, StandingThroughASwingMinesTheCrystal)
+{
+    Gem* g = Lay("Ruby", ruby, {4, 0, 1});
+    WalkTo(4.0f);
+    StepUntil([&] { return miner->isMining; }, 5);
+    ASSERT_TRUE(miner->isMining);
+    EXPECT_FALSE(Listed(g)); // off the zone's list once chosen
+    Step(2);
+    EXPECT_TRUE(animator->GetBool("Mine"));
+
+    StepUntil([&] { return g->DragTween.IsActive(); }, 30);
+    EXPECT_TRUE(g->DragTween.IsActive()); // flying at the end of the swing
+    EXPECT_FALSE(animator->GetBool("Mine"));
+    EXPECT_EQ(Vibrations(), 1);
+    EXPECT_TRUE(miner->isMining); // until it lands
+
+    StepUntil([&] { return !miner->isMining; }, 30);
+    ASSERT_EQ(stack->gemList.size(), 1u);
+    EXPECT_EQ(stack->gemList[0].Get(), g);
+    // Landed on the left column, turned to the mineral's stack rotation with the yaw negated.
+    EXPECT_NEAR(g->GetTransform().LocalEulerAngles().y, 330.0f, 1e-3f);
+    EXPECT_EQ(&g->GetTransform().Parent()->GetObject(), stack->stackingPointSc->holders[0].Get());
+}
+
+TEST_F(MiningTest, WalkingMidSwingLeavesTheCrystalMinable)
+{
+    Gem* g = Lay("Ruby", ruby, {4, 0, 1});
+    WalkTo(4.0f);
+    StepUntil([&] { return miner->isMining; }, 5);
+    Step(5);
+    ASSERT_TRUE(animator->GetBool("Mine"));
+    Hold();
+    Step();
+    EXPECT_FALSE(miner->isMining);
+    EXPECT_FALSE(animator->GetBool("Mine"));
+    EXPECT_TRUE(Listed(g));
+    EXPECT_TRUE(Near(g->GetTransform().Position(), Vec3{4, 0, 1}));
+    Step(30);
+    EXPECT_EQ(Vibrations(), 0);
+    EXPECT_FALSE(g->DragTween.IsActive());
+    EXPECT_TRUE(stack->gemList.empty());
+}
+
+TEST_F(MiningTest, WalkingDuringTheFlightSendsTheCrystalHome)
+{
+    Gem* g = Lay("Emerald", emerald, {4, 0.5f, 1});
+    WalkTo(4.0f);
+    StepUntil([&] { return g->DragTween.IsActive(); }, 40);
+    Step(3);
+    ASSERT_EQ(stack->stackCount, 1); // its slot is reserved while it flies
+    ASSERT_LT(g->GetTransform().LocalScale().x, 1.0f); // shrinking
+    Hold();
+    Step();
+    EXPECT_FALSE(g->DragTween.IsActive());
+    EXPECT_FALSE(miner->isMining);
+    EXPECT_EQ(stack->stackCount, 0); // slot given back
+    Step(40);                        // keep walking through the whole jump back
+    Let();
+    EXPECT_TRUE(Near(g->GetTransform().Position(), Vec3{4, 0.5f, 1}));
+    EXPECT_TRUE(Near(g->GetTransform().LocalScale(), Vec3::One()));
+    EXPECT_EQ(g->GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(Listed(g));
+    EXPECT_TRUE(stack->gemList.empty());
+    // A cancel after it is home again does nothing.
+    g->CancelPickUp();
+    EXPECT_TRUE(Listed(g));
+}
+
+TEST_F(MiningTest, ReleasingTheButtonLetsTheZoneChooseAgain)
+{
+    Gem* g = Lay("Ruby", ruby, {4.8f, 0, 1});
+    WalkTo(4.0f);
+    StepUntil([&] { return miner->isMining; }, 5);
+    Hold();
+    Step(2);
+    Let();
+    ASSERT_TRUE(Listed(g));
+    StepUntil([&] { return miner->isMining; }, 5);
+    EXPECT_TRUE(miner->isMining);
+    EXPECT_FALSE(Listed(g));
+}
+
+TEST_F(MiningTest, NothingIsChosenWithAFullStack)
+{
+    stack->gemLimit = 1;
+    Lay("Ruby 1", ruby, {4, 0, 1});
+    Gem* second = Lay("Ruby 2", ruby, {4, 0, -1});
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() == 1 && !miner->isMining; });
+    Step(60);
+    EXPECT_EQ(stack->gemList.size(), 1u);
+    EXPECT_TRUE(Listed(second));
+    EXPECT_FALSE(miner->isMining);
+}
+
+TEST_F(MiningTest, PickaxeDependenceStopsAtTheClosestReachableCrystal)
+{
+    zone->pickaxeDependence = true;
+    Gem* big = Lay("Boulder", boulder, {4, 0, 0.5f}); // needs Gold, the miner holds Stone
+    Gem* small = Lay("Ruby", ruby, {4, 0, 1.2f});     // farther, minable with Stone
+    WalkTo(4.0f);
+    Step(30);
+    EXPECT_FALSE(miner->isMining);
+    EXPECT_TRUE(Listed(small));
+    // The boulder moves out of reach: the ruby is now the closest reachable crystal.
+    big->GetTransform().SetPosition({4, 0, 5});
+    StepUntil([&] { return miner->isMining; }, 5);
+    EXPECT_TRUE(miner->isMining);
+    EXPECT_FALSE(Listed(small));
+    EXPECT_TRUE(Listed(big));
+}
+
+TEST_F(MiningTest, LargeCrystalTakesTwoEntriesAndGivesBackTwoSlots)
+{
+    Gem* big = Lay("Boulder", boulder, {4, 0, 1});
+    WalkTo(4.0f);
+    StepUntil([&] { return big->DragTween.IsActive(); }, 40);
+    EXPECT_EQ(stack->stackCount, 2);
+    Hold();
+    Step();
+    EXPECT_EQ(stack->stackCount, 0);
+    Let();
+    Step(40);
+    ASSERT_TRUE(Listed(big) || miner->isMining);
+    StepUntil([&] { return stack->gemList.size() == 2 && !miner->isMining; });
+    EXPECT_EQ(stack->gemList.size(), 2u);
+    EXPECT_EQ(stack->gemList[0].Get(), big);
+    EXPECT_EQ(stack->gemList[1].Get(), big);
+}
+
+TEST_F(MiningTest, DivisibleCrystalYieldsItsFragmentsBackToBack)
+{
+    Gem* geode = LayDivisible({4, 0, 1}, 2);
+    SceneObject* geodeObject = &geode->GetObject();
+    Ref<Gem> geodeRef = geode;
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() == 2 && !miner->isMining; });
+    ASSERT_EQ(stack->gemList.size(), 2u);
+    for (const Ref<Gem>& f : stack->gemList)
+        EXPECT_TRUE(f->isFragment);
+    Step();
+    EXPECT_FALSE(geodeRef); // its Gem is gone once the last fragment landed
+    EXPECT_FALSE(geodeObject->GetTransform().Child(0).GetObject().ActiveSelf());
+    EXPECT_FALSE(geodeObject->GetTransform().Child(1).GetObject().ActiveSelf());
+    Step(30);
+    EXPECT_FALSE(miner->isMining);
+}
+
+TEST_F(MiningTest, WalkingWhileAFragmentFliesSendsItBackToItsCrystal)
+{
+    Gem* geode = LayDivisible({4, 0, 1}, 2);
+    WalkTo(4.0f);
+    StepUntil([&] { return geode->currentFragment && geode->currentFragment->DragTween.IsActive(); }, 40);
+    Ref<Gem> fragment = geode->currentFragment;
+    ASSERT_TRUE(fragment);
+    EXPECT_FALSE(geode->visualParts[1]->ActiveSelf()); // one piece hidden per mining
+    Step(2);
+    Hold();
+    Step();
+    EXPECT_FALSE(miner->isMining);
+    Step(40);
+    Let();
+    EXPECT_FALSE(fragment); // gone on landing
+    EXPECT_TRUE(geode->visualParts[0]->ActiveSelf());
+    EXPECT_TRUE(geode->visualParts[1]->ActiveSelf()); // the hidden piece is back
+    EXPECT_TRUE(Listed(geode));
+    EXPECT_EQ(geode->fragmentCount, 2);
+    EXPECT_TRUE(geode->fragments.empty());
+    EXPECT_TRUE(stack->gemList.empty());
+    EXPECT_EQ(stack->stackCount, 0);
+}
+
+TEST_F(MiningTest, MoneyTaggedColliderWithoutMoneyIsSkippedWithAWarning)
+{
+    SceneObject* fake = world.CreateObject("Fake bundle");
+    fake->SetTag("Money");
+    fake->GetTransform().SetPosition(miner->GetTransform().Position());
+    fake->AddComponent<BoxCollider>()->isTrigger = true;
+    Step(3);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Fake bundle\" is tagged Money but carries no Money component"));
+    EXPECT_EQ(InternalAppData::CurrentMoney(), 0);
+}
+
+TEST_F(MiningTest, PressAndReleaseInOneFrameLeavesTheMinerStanding)
+{
+    const Vec3 before = miner->GetTransform().Position();
+    button->OnPointerDown();
+    button->OnPointerUp();
+    Step(3);
+    EXPECT_FALSE(miner->isMoving);
+    EXPECT_FALSE(animator->GetBool("isMoving"));
+    EXPECT_TRUE(Near(miner->GetTransform().Position(), before));
+}
+
+TEST_F(MiningTest, StraightRowsTakeOneRowEachEvenWhenNothingIsLaid)
+{
+    Mineral none;
+    none.minCount = 0;
+    none.maxCount = 0;
+    SceneObject* spawn = world.CreateObject("Spawn");
+    spawn->GetTransform().SetPosition({10, 0, 5});
+    zone->spawnPos = spawn;
+    zone->minerals = {ruby, &none, ruby};
+    zone->SpawnGems();
+    EXPECT_EQ(zone->rawCount, 3);
+    ASSERT_GE(zone->gems.size(), 4u);
+    ASSERT_LE(zone->gems.size(), 6u);
+    int first = 0;
+    int third = 0;
+    for (const Ref<Gem>& g : zone->gems) {
+        const Vec3 p = g->GetTransform().Position();
+        EXPECT_EQ(g->GetTransform().Parent(), &spawn->GetTransform());
+        EXPECT_FLOAT_EQ(p.y, 0.5f); // offsetY
+        if (Mineral* m = g->mineral; m == ruby && Near(Vec3{p.x, 0, 0}, Vec3{10, 0, 0})) {
+            EXPECT_NEAR(p.z, 5.0f - static_cast<float>(first), 1e-4f); // offsetZ apart along -Z
+            ++first;
+        } else {
+            EXPECT_NEAR(p.x, 10.0f - 2 * 1.5f, 1e-4f); // row 2: the empty row kept its index
+            EXPECT_NEAR(p.z, 5.0f - static_cast<float>(third), 1e-4f);
+            ++third;
+        }
+    }
+    EXPECT_GE(first, 2);
+    EXPECT_GE(third, 2);
+}
+
+TEST_F(MiningTest, RandomRowsNeverRaiseTwoCrystalsInARow)
+{
+    // The fixture's ruby, laid at random for this test only.
+    struct Restore {
+        Mineral* m;
+        ~Restore() { m->chaoticGeneration = false; m->minCount = 2; m->maxCount = 3; }
+    } restore{ruby};
+    ruby->chaoticGeneration = true;
+    ruby->minCount = 8;
+    ruby->maxCount = 8;
+    SceneObject* spawn = world.CreateObject("Spawn");
+    zone->spawnPos = spawn;
+    zone->minerals = {ruby};
+    zone->SpawnGems();
+    int raised = 0;
+    bool previousRaised = false;
+    for (size_t i = 1; i < zone->gems.size(); ++i) {
+        const Vec3 prev = zone->gems[i - 1]->GetTransform().Position();
+        const Vec3 p = zone->gems[i]->GetTransform().Position();
+        const bool isRaised = p.y > 0.25f;
+        if (isRaised) {
+            EXPECT_FALSE(previousRaised) << i;
+            EXPECT_NEAR(p.z, prev.z - 0.5f, 1e-4f); // half a step behind, offsetY higher
+            EXPECT_FLOAT_EQ(p.y, 0.5f);
+            ++raised;
+        } else {
+            EXPECT_NEAR(p.z, prev.z - (previousRaised ? 0.5f : 1.0f), 1e-4f);
+        }
+        previousRaised = isRaised;
+    }
+    EXPECT_EQ(zone->gems.size(), 8u + static_cast<size_t>(raised)); // each raised crystal adds one
+    EXPECT_GT(raised, 0);
+}
+
+} // namespace
