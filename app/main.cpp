@@ -1,9 +1,10 @@
 // The game's executable: boots the framework and runs frames, in a window or
 // headless.
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "CommandLine.h"
 #include "engine/EngineModule.h"
@@ -13,13 +14,9 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/platform/PlatformEvents.h"
 #include "game/GameModule.h"
 #include "game/core/GameStartup.h"
-
-namespace {
-volatile std::sig_atomic_t quitRequested = 0;
-void OnQuitSignal(int) { quitRequested = 1; }
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,23 +41,34 @@ int main(int argc, char** argv)
     engine::RegisterEngineTypes();
     RegisterGameTypes();
 
-    // There is no window yet: every run is headless, on the stepped clock.
-    if (!options.headless)
-        engine::Log::Info("No window is available yet: running headless");
-    std::unique_ptr<engine::Clock> clock = std::make_unique<engine::SteppedClock>();
+    // Headless runs step 1/60 s a frame as fast as they can; others follow
+    // the real clock at about 60 frames a second. There is no window yet.
+    std::unique_ptr<engine::Clock> clock;
+    if (options.headless)
+        clock = std::make_unique<engine::SteppedClock>();
+    else
+        clock = std::make_unique<engine::RealClock>();
     engine::World world(*clock);
     // Headless runs mix sound into memory, in step with the frames; a machine
     // without a sound device falls back to the same.
     engine::AudioDevice::Get().Open(options.headless ? engine::AudioOutput::Loopback : engine::AudioOutput::Auto);
 
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
+    auto& events = world.System<engine::PlatformEvents>();
+    events.Start(!options.headless);
 
     GameStartup::Boot(world);
     if (!options.frames)
         engine::Log::Info("Running; press Ctrl-C to quit");
-    for (long frame = 0; !quitRequested && (!options.frames || frame < *options.frames); ++frame)
+    using FrameClock = std::chrono::steady_clock;
+    auto nextFrame = FrameClock::now();
+    for (long frame = 0; !events.QuitRequested() && (!options.frames || frame < *options.frames); ++frame) {
         world.Frame();
+        if (!options.headless) {
+            nextFrame += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(nextFrame);
+        }
+    }
+    // Quitting: the save handler and others write what they keep.
     world.NotifyQuit();
     return 0;
 }

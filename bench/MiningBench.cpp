@@ -121,7 +121,8 @@ struct MineWorld {
             zone->gems.push_back(g);
         }
         // Keep a crystal in reach, so that a swing starts.
-        zone->gems.front()->GetTransform().SetPosition({0.5f, 0, 0.5f});
+        if (!zone->gems.empty())
+            zone->gems.front()->GetTransform().SetPosition({0.5f, 0, 0.5f});
     }
 };
 

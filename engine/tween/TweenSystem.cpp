@@ -155,6 +155,8 @@ void TweenSystem::Free(uint32_t i)
     if (++l.generation == 0)
         l.generation = 1;
     dying.push_back(i);
+    if (!r.Has(TweenRecord::NESTED))
+        ++stageFrees;
     if (r.kind == TweenKind::Sequence)
         for (const SequenceItem& item : ExtraAt(i).items)
             Free(item.index);
@@ -289,37 +291,55 @@ void TweenSystem::Advance(float scaledDelta, float realDelta)
     realClock += realDelta;
     MergePending();
     ++depth;
-    // Tweens made by callbacks during this stage wait in `pending` for the next one.
+    stageFrees = 0;
+    size_t selfFrees = 0;
+    size_t kept = 0;
+    // Tweens made by callbacks during this stage wait in `pending` for the
+    // next one. The list is compacted on the way.
     const size_t n = active.size();
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active[k];
         TweenRecord& r = At(i);
+        if (r.Has(TweenRecord::NESTED))
+            continue;
         if (r.state == TweenState::Done) {
             // A kept-alive tween whose target went away has nothing left to answer for.
-            if (!TargetsAlive(i))
+            if (TargetsAlive(i)) {
+                active[kept++] = i;
+            } else {
                 Free(i);
+                ++selfFrees;
+            }
             continue;
         }
-        if (r.state != TweenState::Running || r.Has(TweenRecord::NESTED))
+        if (r.state != TweenState::Running)
             continue;
         const bool real = r.Has(TweenRecord::REAL_TIME);
         const double clock = real ? realClock : scaledClock;
         if (!r.Has(TweenRecord::STARTED))
             r.origin = clock - (real ? realDelta : scaledDelta);
         const double position = clock - r.origin;
-        if (StepSimple(i, r, position))
-            continue;
-        Goto(i, position, true, false);
-    }
-    --depth;
-
-    size_t kept = 0;
-    for (uint32_t i : active) {
-        const TweenRecord& r = At(i);
-        if (!r.Has(TweenRecord::NESTED) && (r.state == TweenState::Running || r.state == TweenState::Done))
+        if (!StepSimple(i, r, position))
+            Goto(i, position, true, false);
+        if (r.state == TweenState::Running || r.state == TweenState::Done)
             active[kept++] = i;
+        else
+            ++selfFrees;
     }
     active.resize(kept);
+    --depth;
+
+    // A callback killed a tween other than its own: it may sit in the kept
+    // part of the list, and its slot must not be released while listed.
+    if (stageFrees != selfFrees) {
+        kept = 0;
+        for (uint32_t i : active) {
+            const TweenRecord& r = At(i);
+            if (!r.Has(TweenRecord::NESTED) && (r.state == TweenState::Running || r.state == TweenState::Done))
+                active[kept++] = i;
+        }
+        active.resize(kept);
+    }
     MergePending();
 
     if (depth == 0) {
@@ -922,53 +942,51 @@ void TweenSystem::CompleteTween(Tween h, bool withCallbacks)
     Goto(h.index, 0.0, withCallbacks, true);
 }
 
-int TweenSystem::KillAll(bool complete)
+// The tweens to act on are listed first: completions may start new tweens
+// (on the same target, too), and those are not part of the request.
+template <class Pick>
+void TweenSystem::Collect(Pick&& pick)
 {
-    int n = 0;
+    scratch.clear();
     for (uint32_t i = 1; i < nextUnused; ++i) {
         const TweenRecord& r = At(i);
-        if (r.Has(TweenRecord::NESTED) || (r.state != TweenState::Running && r.state != TweenState::Done))
-            continue;
-        ++n;
-        KillTween(Tween(i, LinksAt(i).generation), complete);
+        if (!r.Has(TweenRecord::NESTED) && (r.state == TweenState::Running || r.state == TweenState::Done) && pick(r))
+            scratch.push_back(Tween(i, LinksAt(i).generation));
     }
-    return n;
+}
+
+int TweenSystem::KillAll(bool complete)
+{
+    Collect([](const TweenRecord&) { return true; });
+    std::vector<Tween> victims = std::move(scratch);
+    for (const Tween& t : victims)
+        KillTween(t, complete);
+    scratch = std::move(victims);
+    return static_cast<int>(scratch.size());
 }
 
 int TweenSystem::Kill(ObjectHandle target, bool complete)
 {
     if (target.index == 0)
         return 0;
-    int n = 0;
-    // By index: completions may start new tweens and grow the lists.
-    for (const std::vector<uint32_t>* list : {&active, &pending})
-        for (size_t k = 0; k < list->size(); ++k) {
-            const uint32_t i = (*list)[k];
-            const TweenRecord& r = At(i);
-            if (r.Has(TweenRecord::NESTED) || r.target != target ||
-                (r.state != TweenState::Running && r.state != TweenState::Done))
-                continue;
-            ++n;
-            KillTween(Tween(i, LinksAt(i).generation), complete);
-        }
-    return n;
+    Collect([target](const TweenRecord& r) { return r.target == target; });
+    std::vector<Tween> victims = std::move(scratch);
+    for (const Tween& t : victims)
+        KillTween(t, complete);
+    scratch = std::move(victims);
+    return static_cast<int>(scratch.size());
 }
 
 int TweenSystem::Complete(ObjectHandle target, bool withCallbacks)
 {
     if (target.index == 0)
         return 0;
-    int n = 0;
-    for (const std::vector<uint32_t>* list : {&active, &pending})
-        for (size_t k = 0; k < list->size(); ++k) {
-            const uint32_t i = (*list)[k];
-            const TweenRecord& r = At(i);
-            if (r.Has(TweenRecord::NESTED) || r.target != target || r.state != TweenState::Running)
-                continue;
-            ++n;
-            CompleteTween(Tween(i, LinksAt(i).generation), withCallbacks);
-        }
-    return n;
+    Collect([target](const TweenRecord& r) { return r.target == target && r.state == TweenState::Running; });
+    std::vector<Tween> victims = std::move(scratch);
+    for (const Tween& t : victims)
+        CompleteTween(t, withCallbacks);
+    scratch = std::move(victims);
+    return static_cast<int>(scratch.size());
 }
 
 bool TweenSystem::IsTweening(ObjectHandle target) const

@@ -228,6 +228,8 @@ private:
     void StepPathWaypoints(uint32_t i, float distance, bool callbacks);
     double FinalPosition(uint32_t i) const;
     void MergePending();
+    template <class Pick>
+    void Collect(Pick&& pick);
 
     World& world;
     std::vector<std::unique_ptr<Chunk>> chunks;
@@ -236,7 +238,9 @@ private:
     std::vector<uint32_t> active;  // top-level records in creation order
     std::vector<uint32_t> pending; // created since the last merge
     std::vector<uint32_t> dying;   // killed, waiting for the end of a tween stage
+    std::vector<Tween> scratch;    // tweens picked by a kill or complete request
     int depth = 0;                 // inside Advance (slots are not released then)
+    size_t stageFrees = 0;         // top-level tweens killed since the stage began
     double scaledClock = 0;        // sums of the stages' time steps
     double realClock = 0;
 };

@@ -312,6 +312,39 @@ TEST_F(TweenSystemTest, KillAllFromInsideACallback)
     EXPECT_EQ(Tweens::KillAll(), 0);
 }
 
+// The stage keeps its list compact as it goes; a tween killed by a later
+// tween's callback, and its slot given to a new tween, must not be stepped
+// twice a frame through a stale entry.
+TEST_F(TweenSystemTest, SlotOfATweenKilledByAnotherIsReusedCleanly)
+{
+    SceneObject* other = Make();
+    Tween first = Tweens::Move(tr, {10, 0, 0}, 5.0f);
+    Tweens::Move(other->GetTransform(), {1, 0, 0}, 0.1f).OnComplete([&] { first.Kill(); });
+    Step(6);
+    EXPECT_FALSE(first.IsActive());
+    tr.SetPosition({0, 0, 0});
+    Tween fresh = Counted(Tweens::Move(tr, {0, 6, 0}, 1.0f));
+    EXPECT_EQ(fresh.Index(), first.Index());
+    Step(30);
+    EXPECT_NEAR(tr.Position().y, 3.0f, 1e-3f);
+    EXPECT_NEAR(fresh.Elapsed(), 0.5f, 1e-4f);
+    EXPECT_EQ(updates, 30);
+}
+
+TEST_F(TweenSystemTest, CompletingATargetLeavesTweensItsCompletionsStart)
+{
+    // A pulse chained through its completion: completing the transform's
+    // tweens finishes the growth, and the shrink it starts plays normally.
+    Tweens::Scale(tr, 2.0f, 1.0f).OnComplete([this] { Counted(Tweens::Scale(tr, 1.0f, 1.0f)); });
+    Step(10);
+    EXPECT_EQ(Tweens::Complete(tr), 1);
+    EXPECT_EQ(tr.LocalScale(), Vec3(2, 2, 2));
+    EXPECT_TRUE(Tweens::IsTweening(tr));
+    Step(30);
+    EXPECT_NEAR(tr.LocalScale().x, 1.5f, 1e-3f);
+    EXPECT_EQ(completions, 0);
+}
+
 TEST_F(TweenSystemTest, KillAndCompleteByTarget)
 {
     SceneObject* other = Make();

@@ -214,6 +214,29 @@ TEST_F(MiningTest, LargeCrystalTakesTwoEntriesAndGivesBackTwoSlots)
     EXPECT_EQ(stack->gemList[1].Get(), big);
 }
 
+TEST_F(MiningTest, TheHoleBesideALargeCrystalIsFilledInPlace)
+{
+    Gem* first = Lay("Ruby 1", ruby, {4, 0, 0.3f});
+    Gem* big = Lay("Boulder", boulder, {4, 0, 0.6f});
+    Gem* filler = Lay("Ruby 2", ruby, {4, 0, 0.9f});
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() == 4 && !miner->isMining; });
+    ASSERT_EQ(stack->gemList.size(), 4u);
+    // Inserted after the first crystal when it was placed, not appended again on landing.
+    EXPECT_EQ(stack->gemList[0].Get(), first);
+    EXPECT_EQ(stack->gemList[1].Get(), filler);
+    EXPECT_EQ(stack->gemList[2].Get(), big);
+    EXPECT_EQ(stack->gemList[3].Get(), big);
+    EXPECT_EQ(stack->stackCount, 4);
+    // Its height term is the first crystal's landed height; like every target
+    // it then stands on its column's base, the stack point's height above that.
+    const float base = stack->stackingPoint->GetTransform().Position().y;
+    EXPECT_NEAR(filler->GetTransform().Position().y, first->GetTransform().Position().y + base, 1e-3f);
+    // The large crystal hangs on its own level's holder; the filler stays on the stack point.
+    EXPECT_EQ(&big->GetTransform().Parent()->GetObject(), stack->stackingPointSc->holders[1].Get());
+    EXPECT_EQ(&filler->GetTransform().Parent()->GetObject(), stack->stackingPoint.Get());
+}
+
 TEST_F(MiningTest, DivisibleCrystalYieldsItsFragmentsBackToBack)
 {
     Gem* geode = LayDivisible({4, 0, 1}, 2);
