@@ -5,6 +5,8 @@
 //   ns per tween update = (time of the 60 frames) / (N * 60), printed at the
 //   end with the ratio tweeny / ours;
 //   allocs/frame = heap allocations during the 60 frames, once the tweens exist.
+// BM_Floor only checks each target's handle and writes its position: what
+// any engine that checks its targets each step pays, tweens aside.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,6 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -152,7 +153,9 @@ void BM_Tweeny(benchmark::State& state)
     Report(state, allocs);
 }
 
-void BM_FloorResolve(benchmark::State& state)
+// The floor under any tween engine here: check each target's handle and write
+// its position, with no tween at all.
+void BM_Floor(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Scene scene(n);
@@ -163,34 +166,15 @@ void BM_FloorResolve(benchmark::State& state)
         for (int f = 0; f < FRAMES; ++f)
             for (size_t i = 0; i < handles.size(); ++i)
                 if (auto* o = static_cast<SceneObject*>(Object::Resolve(handles[i])))
-                    o->GetTransform().SetPosition({float(f), float(i), 0});
+                    o->GetTransform().SetPosition({static_cast<float>(f), static_cast<float>(i), 0});
+        benchmark::ClobberMemory();
     }
     Report(state, 0);
 }
-BENCHMARK(BM_FloorResolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-void BM_OursFrames(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    Scene scene(n);
-    double first = 0, mid = 0, last = 0;
-    for (auto _ : state) {
-        scene.Reset();
-        for (size_t i = 0; i < scene.objects.size(); ++i)
-            Tweens::Move(scene.objects[i]->GetTransform(), Scene::Target(i), 1.0f).SetEase(Ease::OutQuad);
-        for (int f = 0; f < FRAMES; ++f) {
-            auto t0 = std::chrono::steady_clock::now();
-            scene.world.Frame();
-            double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            (f == 0 ? first : f == FRAMES - 1 ? last : mid) += dt;
-        }
-    }
-    state.counters["first_ns"] = first * 1e9 / state.iterations() / n;
-    state.counters["mid_ns"] = mid * 1e9 / state.iterations() / n / (FRAMES - 2);
-    state.counters["last_ns"] = last * 1e9 / state.iterations() / n;
-}
-BENCHMARK(BM_OursFrames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tweeny)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Prints, after the table, ns per tween update of each and the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -215,10 +199,14 @@ public:
         for (const auto& [n, byWho] : nsPerUpdate) {
             const auto ours = byWho.find("BM_Ours");
             const auto peer = byWho.find("BM_Tweeny");
+            const auto floor = byWho.find("BM_Floor");
             if (ours == byWho.end() || peer == byWho.end())
                 continue;
-            std::printf("%s tweens: ours %.2f ns per update, tweeny %.2f ns per update, tweeny/ours %.1fx\n",
-                        n.c_str(), ours->second, peer->second, peer->second / ours->second);
+            std::printf("%s tweens: ours %.2f ns per update, tweeny %.2f ns per update, tweeny/ours %.1fx", n.c_str(),
+                        ours->second, peer->second, peer->second / ours->second);
+            if (floor != byWho.end())
+                std::printf(" (floor: handle check and write alone %.2f ns)", floor->second);
+            std::printf("\n");
         }
     }
 

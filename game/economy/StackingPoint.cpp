@@ -39,7 +39,8 @@ void StackingPoint::SpawnHolders()
     for (int a = 0; a < holderCount; ++a) {
         if (a % GROUP_SIZE == 0)
             rawCount += 1;
-        SceneObject* holder = GetObject().GetWorld().CreateObject("Holder " + std::to_string(a), GetObject().GetScene());
+        SceneObject* holder =
+            GetObject().GetWorld().CreateObject("Holder " + std::to_string(a), GetObject().GetScene());
         if (parent)
             holder->GetTransform().SetParent(&parent->GetTransform(), false);
         float base = 0.0f;
@@ -79,8 +80,8 @@ void StackingPoint::SpawnRigElements()
         const size_t next = index + 1;
         if (next % GROUP_SIZE == 0)
             continue;
-        SceneObject* copy =
-            dampedElement.asset->Instantiate(parent->GetTransform().Position(), Quat::Identity(), &parent->GetTransform());
+        Transform& under = parent->GetTransform();
+        SceneObject* copy = dampedElement.asset->Instantiate(under.Position(), Quat::Identity(), &under);
         DampedTransform* element = copy ? copy->GetComponent<DampedTransform>() : nullptr;
         if (!element)
             continue;

@@ -153,12 +153,14 @@ void UpgradePub::UpgradePart(bool top, bool ignorePrice)
     const int level = top ? kind->GetTopIndex() : kind->GetBotIndex();
     const int maxLevel = top ? kind->topMaxLevel : kind->botMaxLevel;
     float price = 0.0f;
-    const bool priced = ShopRules::NextLevelPrice(level, maxLevel, top ? kind->topUpgradePrice : kind->botUpgradePrice, price);
+    const std::vector<float>& prices = top ? kind->topUpgradePrice : kind->botUpgradePrice;
+    const bool priced = ShopRules::NextLevelPrice(level, maxLevel, prices, price);
     if (!ignorePrice) {
         ChangingArea* area = dChangingArea.Get();
         if (!priced) {
             Log::Warning("UpgradePub: pickaxe \"" + kind->Name() + "\" has no " +
-                             (top ? "topUpgradePrice" : "botUpgradePrice") + " entry for level " + std::to_string(level),
+                             (top ? "topUpgradePrice" : "botUpgradePrice") + " entry for level " +
+                             std::to_string(level) + "; nothing is sold",
                          this);
             return;
         }

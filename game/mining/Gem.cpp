@@ -102,6 +102,13 @@ Color FromHsv(float h, float s, float v)
 
 } // namespace
 
+Color Gem::StackColor(Color color)
+{
+    float h = 0, s = 0, v = 0;
+    ToHsv(color, h, s, v);
+    return FromHsv(h, 0.9f, v);
+}
+
 bool Gem::IsLarge() const { return mineral && mineral->isLarge; }
 
 void Gem::OnFirstFrame()
@@ -247,9 +254,7 @@ void Gem::GetStackVisuals()
     if (UnifiedRenderer* renderer = unifiedRenderer.Get()) {
         Color c;
         renderer->TryGetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, c, 0, true);
-        float h = 0, s = 0, v = 0;
-        ToHsv(c, h, s, v);
-        renderer->TrySetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, FromHsv(h, 0.9f, v), 0, true);
+        renderer->TrySetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, StackColor(c), 0, true);
     }
 }
 

@@ -36,6 +36,10 @@ public:
     // flight is running.
     void CancelPickUp();
 
+    // The colour a crystal takes on the stack: its own hue and brightness at
+    // saturation 0.9, opaque; brightness above 1 (HDR colours) is kept.
+    static engine::Color StackColor(engine::Color color);
+
     void OnFirstFrame() override;
 
     // Dependencies

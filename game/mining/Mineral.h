@@ -13,12 +13,13 @@ class Mineral : public engine::DataAsset {
     ENGINE_OBJECT(Mineral)
 public:
     // Stacking Elements
-    engine::TemplateOf<Gem> gem;                                   // template the layout generator copies
-    PickaxeTypes::Pickaxe pickaxeUsed = PickaxeTypes::Pickaxe::Stone; // lowest kind that mines it where that matters
-    float stackHeight = 0.0f;                                      // share of the gap between two stack levels
-    engine::Vec3 stackRotation;                                    // local Euler angles on the stack (yaw negated on the left)
-    bool isLarge = false;                                          // fills a whole level, counts as two slots
-    bool needScale = false;                                        // shrinks to 0.7 while it flies
+    engine::TemplateOf<Gem> gem; // template the layout generator copies
+    // The lowest kind that mines it, in a zone that depends on the pickaxe.
+    PickaxeTypes::Pickaxe pickaxeUsed = PickaxeTypes::Pickaxe::Stone;
+    float stackHeight = 0.0f;   // share of the gap between two stack levels
+    engine::Vec3 stackRotation; // local Euler angles on the stack (yaw negated on the left)
+    bool isLarge = false;       // fills a whole level, counts as two slots
+    bool needScale = false;     // shrinks to 0.7 while it flies
     // Generation Elements
     int minCount = 0;             // fewest crystals laid
     int maxCount = 0;             // most crystals laid (included)

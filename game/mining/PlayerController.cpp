@@ -193,8 +193,9 @@ Routine PlayerController::ResizePickaxe(bool top, bool bot)
                 if (level > 0 && static_cast<size_t>(level) <= kind->pickaxeRadius.size())
                     mineDistanceZ = kind->pickaxeRadius[static_cast<size_t>(level - 1)];
                 else
-                    Log::Warning("PlayerController: pickaxe \"" + kind->Name() + "\" has no pickaxeRadius entry for head level " +
-                                     std::to_string(level) + "; the reach is kept",
+                    Log::Warning("PlayerController: pickaxe \"" + kind->Name() +
+                                     "\" has no pickaxeRadius entry for head level " + std::to_string(level) +
+                                     "; the reach is kept",
                                  this);
                 if (model)
                     model->RescaleTopPart();
@@ -206,8 +207,9 @@ Routine PlayerController::ResizePickaxe(bool top, bool bot)
                 if (level > 0 && static_cast<size_t>(level) <= kind->pickaxeRange.size())
                     mineDistanceX = kind->pickaxeRange[static_cast<size_t>(level - 1)];
                 else
-                    Log::Warning("PlayerController: pickaxe \"" + kind->Name() + "\" has no pickaxeRange entry for handle level " +
-                                     std::to_string(level) + "; the reach is kept",
+                    Log::Warning("PlayerController: pickaxe \"" + kind->Name() +
+                                     "\" has no pickaxeRange entry for handle level " + std::to_string(level) +
+                                     "; the reach is kept",
                                  this);
                 if (model)
                     model->RescaleBotPart();

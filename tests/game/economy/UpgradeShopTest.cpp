@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "game/economy/UpgradeButton.h"
 #include "game/mining/Pickaxe.h"
 #include "game/persistence/InternalAppData.h"
 
@@ -45,6 +46,7 @@ TEST_F(UpgradeShopTest, ANewKindTakesOverTheOldLevelsCappedAtItsMaximum)
     Give(20);
     shop->UpgradePickaxe();
     Step(5);
+    EXPECT_EQ(vibrator->requests.size(), 1u); // the purchase vibrates, the free levels do not
     EXPECT_EQ(miner->pickaxe, PickaxeTypes::Pickaxe::Iron);
     EXPECT_EQ(Stored("Irontop"), 2);
     EXPECT_EQ(Stored("Ironbot"), 2); // Iron's handle maximum
@@ -183,6 +185,44 @@ TEST_F(UpgradeShopTest, TheCloseButtonHidesThePanelAndReturnsTheCamera)
     EXPECT_FALSE(ui->upgradePanel->ActiveSelf());
     Step(120);
     EXPECT_TRUE(Near(miner->cam->GetTransform().Position(), camStart, 1e-3f));
+}
+
+TEST_F(UpgradeShopTest, ButtonsAreIgnoredWhileTheCameraZooms)
+{
+    Load();
+    Give(1000);
+    WalkTo(22.0f);
+    StepUntil([&] { return ui->upgradePanel->ActiveSelf(); }, 5);
+    ASSERT_TRUE(ui->upgradePanel->ActiveSelf());
+    std::vector<UpgradeButton*> buttons;
+    world.FindComponents(buttons, true);
+    ASSERT_EQ(buttons.size(), 3u);
+    miner->isInZoom = true;
+    for (UpgradeButton* b : buttons)
+        b->OnPointerUp();
+    Step(2);
+    EXPECT_EQ(InternalAppData::CurrentMoney(), 1000);
+    EXPECT_EQ(miner->pickaxe, PickaxeTypes::Pickaxe::Stone);
+    miner->isInZoom = false;
+    for (UpgradeButton* b : buttons)
+        b->OnPointerUp();
+    Step(2);
+    EXPECT_LT(InternalAppData::CurrentMoney(), 1000);
+}
+
+TEST_F(UpgradeShopTest, ReturningBeforeAnyShopViewGoesToTheFirstFramePlacement)
+{
+    Load();
+    SceneObject* cam = miner->cam.Get();
+    const Vec3 start = cam->GetTransform().Position();
+    cam->GetTransform().SetEulerAngles({30, 40, 0});
+    cam->GetTransform().SetPosition(start + Vec3{3, 0, 0});
+    miner->isInZoom = true;
+    miner->ReturnCam();
+    Step(120);
+    EXPECT_TRUE(Near(cam->GetTransform().Rotation(), Quat::Identity()));
+    EXPECT_TRUE(Near(cam->GetTransform().Position(), start, 1e-3f));
+    EXPECT_FALSE(miner->isInZoom);
 }
 
 } // namespace

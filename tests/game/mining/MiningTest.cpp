@@ -7,11 +7,14 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneTemplate.h"
 #include "game/economy/StackingPoint.h"
+#include "game/mining/Activator.h"
 #include "game/mining/Gem.h"
 #include "game/mining/Mineral.h"
 #include "game/persistence/InternalAppData.h"
@@ -365,6 +368,62 @@ TEST_F(MiningTest, RandomRowsNeverRaiseTwoCrystalsInARow)
     }
     EXPECT_EQ(zone->gems.size(), 8u + static_cast<size_t>(raised)); // each raised crystal adds one
     EXPECT_GT(raised, 0);
+}
+
+TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtUnitScale)
+{
+    Gem* g = Lay("Ruby", ruby, {4, 0, 1});
+    SceneObject* idle = world.CreateObject("Idle");
+    SceneObject* glitter = world.CreateObject("Glitter");
+    glitter->SetActive(false);
+    ParticleSystem* sparkle = glitter->AddComponent<ParticleSystem>();
+    g->oldParticles = {idle};
+    g->newParticles = {glitter};
+    std::string error;
+    zone->particle.asset = SceneTemplate::Load("templates/Burst.json", error);
+    ASSERT_TRUE(zone->particle.asset) << error;
+    g->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+
+    WalkTo(4.0f);
+    StepUntil([&] { return miner->isMining; }, 5);
+    Step(30); // 0.5 s into the pulse: grown
+    EXPECT_GT(g->GetTransform().LocalScale().x, 1.0f);
+    StepUntil([&] { return stack->gemList.size() == 1 && !miner->isMining; });
+    EXPECT_FALSE(idle->ActiveSelf());
+    EXPECT_TRUE(glitter->ActiveSelf());
+    EXPECT_GE(sparkle->rateOverTime, 1.0f);
+    EXPECT_LE(sparkle->rateOverTime, 5.0f);
+    EXPECT_EQ(sparkle->rateOverTime, static_cast<float>(static_cast<int>(sparkle->rateOverTime)));
+    EXPECT_GE(sparkle->simulationSpeed, 0.1f);
+    EXPECT_LE(sparkle->simulationSpeed, 0.6f);
+    Step(60);
+    EXPECT_TRUE(Near(g->GetTransform().LocalScale(), Vec3::One())); // whatever its authored scale
+    // The burst shown over the crystal keeps its object; its effect is gone.
+    SceneObject* burst = nullptr;
+    for (const auto& o : world.Objects())
+        if (o->Name() == "Burst")
+            burst = o.get();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->GetComponent<ParticleSystem>(), nullptr);
+}
+
+TEST_F(MiningTest, AnyColliderLightsTheZoneAndOnlyTheMinerDimsIt)
+{
+    TextLabel* title = zone->activator->title.Get();
+    const Color off = zone->activator->disabledColor;
+    const Color on = zone->activator->enabledColor;
+    SceneObject* cartBox = world.CreateObject("Stray crystal");
+    cartBox->GetTransform().SetPosition({4, 0, 3});
+    cartBox->AddComponent<BoxCollider>();
+    Step(30);
+    EXPECT_TRUE(Near(title->color, on));
+    cartBox->GetTransform().SetPosition({40, 0, 3}); // it leaves: nothing changes
+    Step(30);
+    EXPECT_TRUE(Near(title->color, on));
+    WalkTo(4.0f);
+    WalkTo(8.0f); // the miner passes through and leaves
+    Step(30);
+    EXPECT_TRUE(Near(title->color, off));
 }
 
 } // namespace
