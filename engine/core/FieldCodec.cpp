@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
+
 #include "engine/core/DataAsset.h"
 #include "engine/core/Resources.h"
 
@@ -23,21 +25,6 @@ bool Fail(FieldError& error, const std::string& where, std::string what)
     error.where = where;
     error.what = std::move(what);
     return false;
-}
-
-const char* JsonKind(const json& v)
-{
-    switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
 }
 
 bool ReadFloats(const json& v, float* out, size_t minCount, size_t maxCount, const std::string& where,

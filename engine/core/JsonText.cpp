@@ -44,6 +44,22 @@ bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error)
     }
 }
 
+const char* JsonKind(const nlohmann::json& v)
+{
+    using nlohmann::json;
+    switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
 std::string DumpJson(const nlohmann::json& value) { return value.dump(2); }
 
 } // namespace engine

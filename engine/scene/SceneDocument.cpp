@@ -18,21 +18,6 @@ namespace {
 constexpr int FORMAT_VERSION = 1;
 constexpr int LAYER_COUNT = 32;
 
-const char* JsonKind(const json& v)
-{
-    switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
-}
-
 class Checker {
 public:
     Checker(SceneFileError& error) : error(error) {}

@@ -1,5 +1,7 @@
 #include "game/persistence/SaveFieldConverter.h"
 
+#include "engine/core/JsonText.h"
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -11,24 +13,9 @@ using nlohmann::json;
 
 namespace {
 
-const char* KindOf(const json& v)
-{
-    switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "an unknown value";
-    }
-}
-
 bool Refuse(std::string& error, const json& v, const char* into)
 {
-    error = std::string("cannot convert ") + KindOf(v) + " to " + into;
+    error = std::string("cannot convert ") + JsonKind(v) + " to " + into;
     return false;
 }
 

@@ -280,7 +280,7 @@ TEST_F(SaveHandlerTest, FieldThatCannotBeRestoredIsReportedAndTheOthersApply)
 
     Handler().Load();
 
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "Failed to load saved field: coins\ncannot convert a text to an integer"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Failed to load saved field: coins\ncannot convert a string to an integer"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Failed to load saved field: label\nno value is stored"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Failed to load saved field: spot\n"));
     EXPECT_EQ(log.Count(LogLevel::Info, "Failed to load saved field"), 3);
