@@ -4,8 +4,6 @@
 //
 //   bench_TriggerBench --benchmark_counters_tabular=true
 
-// The replaced operator new below pairs malloc with free; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <benchmark/benchmark.h>
 
@@ -23,19 +21,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/TriggerSystem.h"
 
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 using namespace engine;
 

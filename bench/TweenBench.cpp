@@ -185,12 +185,17 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0)
                 continue;
-            const std::string name = run.benchmark_name();
-            const size_t slash = name.find('/');
-            const std::string who = name.substr(0, slash);
-            const std::string n = name.substr(slash + 1);
+            // With repetitions, the mean stands for the group.
+            const bool mean = run.run_type == Run::RT_Aggregate;
+            if (mean && run.aggregate_name != "mean")
+                continue;
+            const std::string& who = run.run_name.function_name;
+            const std::string& n = run.run_name.args;
+            if (!mean && fromMean[n][who])
+                continue;
             const double seconds = run.GetAdjustedRealTime() * 1e-3; // unit is milliseconds
             nsPerUpdate[n][who] = seconds * 1e9 / (std::stod(n) * FRAMES);
+            fromMean[n][who] = mean;
         }
     }
     void Finalize() override
@@ -212,6 +217,7 @@ public:
 
 private:
     std::map<std::string, std::map<std::string, double>> nsPerUpdate;
+    std::map<std::string, std::map<std::string, bool>> fromMean;
 };
 
 } // namespace

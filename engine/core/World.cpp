@@ -318,6 +318,9 @@ void World::ForEachLive(int list, Fn&& fn)
     const std::vector<Component*>& items = stepLists[list];
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
+        // Components live apart on the heap: ask for the next ones early.
+        if (i + 8 < n && items[i + 8])
+            __builtin_prefetch(items[i + 8]);
         Component* c = items[i];
         if (c && (c->flags & mask) == live)
             fn(c);
