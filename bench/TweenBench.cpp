@@ -10,9 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-// The replaced operator new below pairs malloc with free; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -31,21 +28,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/tween/Tweens.h"
 
-namespace {
-std::atomic<long> allocations{0};
-bool counting = false;
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (counting)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 using namespace engine;
 

@@ -9,13 +9,8 @@ namespace engine {
 
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-    uint32_t nextFree = 0;
-};
+using Slot = detail::ObjectSlot;
 
-// Slot 0 stays empty so that a zero handle never resolves.
 std::vector<Slot>& Slots()
 {
     static std::vector<Slot> slots(1);
@@ -24,7 +19,18 @@ std::vector<Slot>& Slots()
 uint32_t freeHead = 0;
 uint64_t nextInstanceId = 1;
 
+void Publish(std::vector<Slot>& slots)
+{
+    detail::objectSlots = slots.data();
+    detail::objectSlotCount = static_cast<uint32_t>(slots.size());
+}
+
 } // namespace
+
+namespace detail {
+ObjectSlot* objectSlots = nullptr;
+uint32_t objectSlotCount = 0;
+} // namespace detail
 
 Object::Object() : instanceId(nextInstanceId++)
 {
@@ -36,6 +42,7 @@ Object::Object() : instanceId(nextInstanceId++)
     } else {
         index = static_cast<uint32_t>(slots.size());
         slots.push_back({});
+        Publish(slots);
     }
     slots[index].object = this;
     handle = {index, slots[index].generation};
@@ -50,15 +57,6 @@ Object::~Object()
     slot.generation++;
     slot.nextFree = freeHead;
     freeHead = handle.index;
-}
-
-Object* Object::Resolve(ObjectHandle h)
-{
-    const auto& slots = Slots();
-    if (h.index == 0 || h.index >= slots.size())
-        return nullptr;
-    const Slot& slot = slots[h.index];
-    return slot.generation == h.generation ? slot.object : nullptr;
 }
 
 bool Object::IsA(const TypeInfo& type) const { return Type().IsSubclassOf(type); }

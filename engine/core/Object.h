@@ -35,7 +35,8 @@ public:
     // Unique for the run; never reused.
     uint64_t InstanceId() const { return instanceId; }
 
-    // Resolves a handle; null once the object is gone.
+    // Resolves a handle; null once the object is gone. Inline: every handle
+    // read in a frame (references, tween targets) comes through here.
     static Object* Resolve(ObjectHandle h);
     static bool IsAlive(ObjectHandle h) { return Resolve(h) != nullptr; }
 
@@ -50,6 +51,26 @@ private:
     uint64_t instanceId;
     std::string name;
 };
+
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+    uint32_t nextFree = 0;
+};
+// The table behind every handle; slot 0 stays empty so that a zero handle
+// never resolves. Owned by Object.cpp, which keeps these two up to date.
+extern ObjectSlot* objectSlots;
+extern uint32_t objectSlotCount;
+} // namespace detail
+
+inline Object* Object::Resolve(ObjectHandle h)
+{
+    if (h.index == 0 || h.index >= detail::objectSlotCount)
+        return nullptr;
+    const detail::ObjectSlot& slot = detail::objectSlots[h.index];
+    return slot.generation == h.generation ? slot.object : nullptr;
+}
 
 // The untyped part of a reference; reflection reads and writes it.
 class RefBase {

@@ -15,12 +15,7 @@ Vec3 SafeDivide(Vec3 a, Vec3 b)
 }
 } // namespace
 
-Vec3 Transform::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
-
-void Transform::SetPosition(Vec3 world)
-{
-    localPosition = parent ? parent->InverseTransformPoint(world) : world;
-}
+void Transform::SetPositionUnderParent(Vec3 world) { localPosition = parent->InverseTransformPoint(world); }
 
 Quat Transform::Rotation() const { return parent ? parent->Rotation() * localRotation : localRotation; }
 

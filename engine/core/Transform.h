@@ -29,8 +29,14 @@ public:
     Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
 
-    Vec3 Position() const;
-    void SetPosition(Vec3 world);
+    Vec3 Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
+    void SetPosition(Vec3 world)
+    {
+        if (parent)
+            SetPositionUnderParent(world);
+        else
+            localPosition = world;
+    }
     Quat Rotation() const;
     void SetRotation(Quat world);
     Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
@@ -67,6 +73,8 @@ public:
 
 private:
     friend class World;
+    void SetPositionUnderParent(Vec3 world);
+
     SceneObject& owner;
     Vec3 localPosition;
     Quat localRotation;

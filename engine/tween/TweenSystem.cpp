@@ -390,7 +390,9 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
             return;
     }
 
+    bool prePlayed = false;
     if (r.kind == TweenKind::Sequence && l.loopIndex == 0 && !r.Has(TweenRecord::COMPLETED)) {
+        prePlayed = true;
         // Speed-based items learn their duration when they start, and the
         // timeline after them grows: play the first leg until it settles.
         const double goal = forceEnd ? std::numeric_limits<double>::infinity() : position;
@@ -409,13 +411,16 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
         position = FinalPosition(i);
     const double d = r.duration;
     const int loops = (nested && r.loops < 0) ? 1 : r.loops;
-    bool done = forceEnd || d <= 0.0 || (loops >= 0 && position >= d * loops - END_EPSILON);
+    // A loop shorter than this ends at once (and loop counts stay in range).
+    constexpr double SHORTEST_LOOP = 1e-6;
+    bool done = forceEnd || d <= SHORTEST_LOOP || (loops >= 0 && position >= d * loops - END_EPSILON);
     int loopIndex;
     double local;
     if (done) {
         if (loops >= 0 && !forceEnd)
             position = d * loops;
-        loopIndex = d > 0.0 ? std::max(0, static_cast<int>(std::llround(position / d)) - 1) : std::max(loops, 1) - 1;
+        loopIndex = d > SHORTEST_LOOP ? std::max(0, static_cast<int>(std::llround(position / d)) - 1)
+                                      : std::max(loops, 1) - 1;
         local = d;
     } else {
         loopIndex = static_cast<int>(std::floor(position / d));
@@ -438,8 +443,12 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
                     At(item.index).Set(TweenRecord::COMPLETED, false);
             }
             l.loopIndex = loopIndex;
+            prePlayed = false;
         }
-        ApplySequence(i, forward ? local : d - local, forward, callbacks);
+        // Where the first leg was just played to, each item has had its step.
+        const double playhead = forward ? local : d - local;
+        if (!prePlayed || playhead != x.lastPlayhead)
+            ApplySequence(i, playhead, forward, callbacks);
     } else {
         if (loopIndex != l.loopIndex && r.kind == TweenKind::Path) {
             // Finish the leg that was playing, so that the waypoint at its
@@ -452,7 +461,7 @@ void TweenSystem::Goto(uint32_t i, double position, bool callbacks, bool forceEn
                 x.lastDistance = -1; // starting over: its waypoints are reached again
         }
         l.loopIndex = loopIndex;
-        float t = d > 0.0 ? static_cast<float>(local / d) : 1.0f;
+        float t = d > SHORTEST_LOOP ? static_cast<float>(local / d) : 1.0f;
         if (!forward)
             t = 1.0f - t;
         Apply(i, Easing::Evaluate(r.GetEase(), t, l.overshoot), callbacks);

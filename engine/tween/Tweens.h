@@ -68,13 +68,16 @@ public:
     static Sequence NewSequence();
 
     // --- every tween
-    // Kills every running tween and sequence without completing them: no end
-    // values, no callbacks. Returns how many were stopped.
+    // Kills every running tween and sequence (kept-alive ones too) without
+    // completing them: no end values, no callbacks. With `complete`, each
+    // first jumps to its end and runs its completion. Tweens that those
+    // completions start live on. Returns how many were stopped.
     static int KillAll(bool complete = false);
     // Top-level tweens on `target` (tweens inside sequences are left to their sequence).
     static int Kill(const Object* target, bool complete = false);
     static int Kill(Transform& transform, bool complete = false);
     // Jumps those tweens to their ends; `withCallbacks` false runs no callback.
+    // Kept-alive tweens that have completed are left as they are.
     static int Complete(const Object* target, bool withCallbacks = true);
     static int Complete(Transform& transform, bool withCallbacks = true);
     static bool IsTweening(const Object* target);

@@ -48,6 +48,18 @@ TEST_F(SequenceTest, AppendJoinAndCallbacksPlayInTimelineOrder)
                                                 "between@60", "moveY start@60", "moveY end@120", "seq end@120"}));
 }
 
+TEST_F(SequenceTest, ItemsGetOneUpdateAFrame)
+{
+    int updates = 0, seqUpdates = 0;
+    Sequence seq = Tweens::NewSequence();
+    seq.Append(Tweens::Move(tr, {1, 0, 0}, 1.0f).OnUpdate([&] { ++updates; }));
+    seq.Append(Tweens::Scale(tr, 2.0f, 1.0f).SetSpeedBased());
+    seq.OnUpdate([&] { ++seqUpdates; });
+    Step(30);
+    EXPECT_EQ(updates, 30);
+    EXPECT_EQ(seqUpdates, 30);
+}
+
 TEST_F(SequenceTest, InsertedCallbackFiresOnceWhenPassed)
 {
     int calls = 0;
