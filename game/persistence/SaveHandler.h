@@ -17,7 +17,7 @@
 
 #include "engine/core/Routine.h"
 #include "game/core/PersistentBehaviour.h"
-#include "game/persistence/CancellationSource.h"
+#include "game/util/CancellationSource.h"
 
 class ISavable;
 class SaveGameConfig;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/scene/AsyncOperation.h"
-#include "game/persistence/CancellationSource.h"
+#include "game/util/CancellationSource.h"
 
 class SceneLoadHandle {
 public:
