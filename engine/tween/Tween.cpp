@@ -14,6 +14,13 @@ TweenRecord* RecordOf(const Tween& t)
     return s ? s->Find(t) : nullptr;
 }
 
+// For the queries: a lookup that changes nothing (the tween stays in its lane).
+const TweenRecord* ReadRecordOf(const Tween& t)
+{
+    const TweenSystem* s = TweenSystem::Active();
+    return s ? s->Find(t) : nullptr;
+}
+
 TweenExtra* ExtraOf(const Tween& t)
 {
     TweenSystem* s = TweenSystem::Active();
@@ -143,17 +150,17 @@ void Tween::Complete(bool withCallbacks) const
         s->CompleteTween(*this, withCallbacks);
 }
 
-bool Tween::IsActive() const { return RecordOf(*this) != nullptr; }
+bool Tween::IsActive() const { return ReadRecordOf(*this) != nullptr; }
 
 bool Tween::IsComplete() const
 {
-    const TweenRecord* r = RecordOf(*this);
+    const TweenRecord* r = ReadRecordOf(*this);
     return r && (r->state == TweenState::Done || (r->Has(TweenRecord::NESTED) && r->Has(TweenRecord::COMPLETED)));
 }
 
 float Tween::Duration() const
 {
-    const TweenRecord* r = RecordOf(*this);
+    const TweenRecord* r = ReadRecordOf(*this);
     if (!r || (r->Has(TweenRecord::SPEED_BASED) && !r->Has(TweenRecord::STARTED)))
         return 0.0f;
     return r->duration;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -125,6 +126,7 @@ uint32_t TweenSystem::Allocate()
     } else {
         if (nextUnused >= Capacity()) {
             chunks.push_back(std::make_unique<Chunk>());
+            lanes.resize(Capacity());
             // Room for every slot in the bookkeeping lists, so that no tween
             // stage ever has to grow them.
             const size_t cap = Capacity();
@@ -141,6 +143,7 @@ uint32_t TweenSystem::Allocate()
     l.generation = generation;
     At(i) = TweenRecord{};
     At(i).state = TweenState::Running;
+    LaneAt(i).mode = TweenLane::NONE;
     return i;
 }
 
@@ -150,6 +153,7 @@ void TweenSystem::Free(uint32_t i)
     if (r.state == TweenState::Free || r.state == TweenState::Dead)
         return;
     r.state = TweenState::Dead;
+    LaneAt(i).mode = TweenLane::NONE;
     // Old handles read as dead from here on.
     TweenLinks& l = LinksAt(i);
     if (++l.generation == 0)
@@ -195,17 +199,25 @@ Sequence TweenSystem::CreateSequence()
     return Sequence(t.index, t.generation);
 }
 
-TweenRecord* TweenSystem::Find(Tween h)
+const TweenRecord* TweenSystem::Find(Tween h) const
 {
     if (h.index == 0 || h.index >= nextUnused)
         return nullptr;
-    TweenRecord& r = At(h.index);
+    const TweenRecord& r = At(h.index);
     if (LinksAt(h.index).generation != h.generation || r.state == TweenState::Free || r.state == TweenState::Dead)
         return nullptr;
     return &r;
 }
 
-const TweenRecord* TweenSystem::Find(Tween h) const { return const_cast<TweenSystem*>(this)->Find(h); }
+TweenRecord* TweenSystem::Find(Tween h)
+{
+    if (!std::as_const(*this).Find(h))
+        return nullptr;
+    // The caller may change the tween: its next step is a general one, which
+    // puts it back in the lane if it still qualifies.
+    LaneAt(h.index).mode = TweenLane::NONE;
+    return &At(h.index);
+}
 
 double TweenSystem::ElapsedOf(Tween h) const
 {
@@ -214,7 +226,7 @@ double TweenSystem::ElapsedOf(Tween h) const
         return 0.0;
     if (r->Has(TweenRecord::NESTED) || r->state != TweenState::Running || !r->Has(TweenRecord::STARTED))
         return LinksAt(h.index).elapsed;
-    return (r->Has(TweenRecord::REAL_TIME) ? realClock : scaledClock) - r->origin;
+    return (r->Has(TweenRecord::REAL_TIME) ? clocks[1] : clocks[0]) - r->origin;
 }
 
 void TweenSystem::SetRealTime(Tween h, bool realTime)
@@ -223,7 +235,7 @@ void TweenSystem::SetRealTime(Tween h, bool realTime)
     if (!r || r->Has(TweenRecord::REAL_TIME) == realTime)
         return;
     if (r->Has(TweenRecord::STARTED))
-        r->origin += realTime ? realClock - scaledClock : scaledClock - realClock;
+        r->origin += realTime ? clocks[1] - clocks[0] : clocks[0] - clocks[1];
     r->Set(TweenRecord::REAL_TIME, realTime);
 }
 
@@ -253,52 +265,203 @@ void TweenSystem::MergePending()
     pending.clear();
 }
 
-// Most tweens are a single move or scale with no per-step callback; this
-// steps one of those through the middle of its run without the general
-// machinery. Returns false when the general step must run (first or last
-// step, loops, callbacks, any other kind, a target gone).
-inline bool TweenSystem::StepSimple(uint32_t i, TweenRecord& r, double position)
+// Most tweens are a single move or scale with no per-step callback; those
+// are stepped through the middle of their run from their lane entry alone,
+// without the general machinery or the record. Returns false when another
+// step must run (the last step, a target gone).
+inline bool TweenSystem::StepSimple(const TweenLane& a)
 {
-    constexpr uint16_t SPECIAL =
-        TweenRecord::STARTED | TweenRecord::SNAPPING | TweenRecord::HAS_UPDATE | TweenRecord::HAS_OWNER;
-    if ((r.flags & SPECIAL) != TweenRecord::STARTED || r.loops != 1 || position >= r.duration - END_EPSILON)
+    static_assert(TweenLane::REAL_TIME >> 2 == 1);
+    const double position = clocks[a.mode >> 2] - a.origin;
+    if (position >= a.duration - END_EPSILON)
         return false;
-    if (r.kind != TweenKind::Position && r.kind != TweenKind::LocalPosition && r.kind != TweenKind::Scale)
+    // Object::Resolve, with the handle taken apart: a destroyed object's
+    // slot has moved on to another generation.
+    if (a.targetIndex >= detail::objectSlotCount ||
+        detail::objectSlots[a.targetIndex].generation != a.targetGeneration)
         return false;
-    auto* object = static_cast<SceneObject*>(Object::Resolve(r.target));
-    if (!object)
-        return false;
-    const float progress = static_cast<float>(position) / r.duration;
-    const Ease ease = r.GetEase();
-    const float e = ease == Ease::InBack || ease == Ease::OutBack || ease == Ease::InOutBack
-                        ? Easing::Evaluate(ease, progress, LinksAt(i).overshoot)
-                        : Easing::Evaluate(ease, progress);
-    const Vec3 v{r.from.x + (r.to.x - r.from.x) * e, r.from.y + (r.to.y - r.from.y) * e,
-                 r.from.z + (r.to.z - r.from.z) * e};
-    Transform& t = object->GetTransform();
-    if (r.kind == TweenKind::Position)
-        t.SetPosition(v);
-    else if (r.kind == TweenKind::LocalPosition)
-        t.SetLocalPosition(v);
+    const float progress = static_cast<float>(position) / a.duration;
+    float e;
+    // The usual curve without a dispatch; Back curves never come here.
+    if (a.ease == static_cast<uint8_t>(Ease::OutQuad))
+        e = Easing::OutQuad(progress);
     else
-        t.SetLocalScale(v);
+        e = Easing::Evaluate(static_cast<Ease>(a.ease), progress);
+    const Vec3 v{a.from.x + a.delta.x * e, a.from.y + a.delta.y * e, a.from.z + a.delta.z * e};
+    switch (a.mode & TweenLane::KIND_MASK) {
+    case TweenLane::POSITION: a.transform->SetPosition(v); break;
+    case TweenLane::LOCAL_POSITION: a.transform->SetLocalPosition(v); break;
+    default: a.transform->SetLocalScale(v); break;
+    }
+    return true;
+}
+
+namespace {
+// A plain tween: one that the lane can step (once it has started).
+constexpr uint16_t LANE_SPECIAL = TweenRecord::SNAPPING | TweenRecord::HAS_UPDATE | TweenRecord::HAS_OWNER |
+                                  TweenRecord::NESTED;
+
+uint8_t LaneKind(TweenKind kind)
+{
+    switch (kind) {
+    case TweenKind::Position: return TweenLane::POSITION;
+    case TweenKind::LocalPosition: return TweenLane::LOCAL_POSITION;
+    case TweenKind::Scale: return TweenLane::SCALE;
+    default: return TweenLane::NONE;
+    }
+}
+
+bool LaneEase(uint8_t ease)
+{
+    const Ease e = static_cast<Ease>(ease);
+    return ease <= static_cast<uint8_t>(Ease::InOutBounce) && e != Ease::InBack && e != Ease::OutBack &&
+           e != Ease::InOutBack;
+}
+
+// The handle check of Object::Resolve, for a scene object's transform.
+Transform* LiveTransform(ObjectHandle h)
+{
+    if (h.index == 0 || h.index >= detail::objectSlotCount)
+        return nullptr;
+    const detail::ObjectSlot& slot = detail::objectSlots[h.index];
+    if (slot.generation != h.generation || !slot.object)
+        return nullptr;
+    return &static_cast<SceneObject*>(slot.object)->GetTransform();
+}
+
+void WriteLane(const TweenLane& a, float e)
+{
+    const Vec3 v{a.from.x + a.delta.x * e, a.from.y + a.delta.y * e, a.from.z + a.delta.z * e};
+    switch (a.mode & TweenLane::KIND_MASK) {
+    case TweenLane::POSITION: a.transform->SetPosition(v); break;
+    case TweenLane::LOCAL_POSITION: a.transform->SetLocalPosition(v); break;
+    default: a.transform->SetLocalScale(v); break;
+    }
+}
+} // namespace
+
+void TweenSystem::EnterLane(uint32_t i)
+{
+    const TweenRecord& r = At(i);
+    if (r.state != TweenState::Running || (r.flags & (LANE_SPECIAL | TweenRecord::STARTED)) != TweenRecord::STARTED ||
+        r.loops != 1 || !LaneEase(r.ease))
+        return;
+    // Only transform tweens have a scene object for their target.
+    const uint8_t kind = LaneKind(r.kind);
+    if (kind == TweenLane::NONE)
+        return;
+    Transform* transform = LiveTransform(r.target);
+    if (!transform)
+        return;
+    TweenLane& a = LaneAt(i);
+    a.origin = r.origin;
+    a.transform = transform;
+    a.duration = r.duration;
+    a.targetIndex = r.target.index;
+    a.targetGeneration = r.target.generation;
+    a.ease = r.ease;
+    a.from = UnpackVec3(r.from);
+    a.delta = {r.to.x - r.from.x, r.to.y - r.from.y, r.to.z - r.from.z};
+    a.mode = static_cast<uint8_t>(kind | (r.Has(TweenRecord::REAL_TIME) ? TweenLane::REAL_TIME : 0));
+}
+
+// The first step of a plain tween with no start callback, short of its end:
+// what Goto, Start and Apply do for it, and the tween joins the lane.
+bool TweenSystem::StartSimple(uint32_t i, TweenRecord& r, double position)
+{
+    constexpr double SHORTEST_LOOP = 1e-6; // as in Goto
+    if ((r.flags & (LANE_SPECIAL | TweenRecord::SPEED_BASED)) != 0 || r.loops != 1 || !LaneEase(r.ease) ||
+        LaneKind(r.kind) == TweenLane::NONE)
+        return false;
+    const double d = r.duration;
+    if (d <= SHORTEST_LOOP || position >= d - END_EPSILON || position < 0.0)
+        return false;
+    if (r.Has(TweenRecord::EXTRA) && ExtraAt(i).onStart)
+        return false;
+    Transform* t = LiveTransform(r.target);
+    if (!t)
+        return false; // the general step stops it
+    r.Set(TweenRecord::STARTED, true);
+    switch (r.kind) {
+    case TweenKind::Position: r.from = Pack(t->Position()); break;
+    case TweenKind::LocalPosition: r.from = Pack(t->LocalPosition()); break;
+    default: r.from = Pack(t->LocalScale()); break;
+    }
+    // `elapsed` is not read while a started top-level tween runs (the
+    // clock and its origin tell), so it is left for its last step to set.
+    EnterLane(i); // it qualifies: checked above
+    WriteLane(LaneAt(i), Easing::Evaluate(r.GetEase(), static_cast<float>(position / d)));
+    return true;
+}
+
+// The last step of a tween in the lane, with no update or completion
+// callback to run: the end value, then it is released or kept.
+bool TweenSystem::FinishSimple(uint32_t i, const TweenLane& a)
+{
+    TweenRecord& r = At(i);
+    if (r.Has(TweenRecord::EXTRA)) {
+        const TweenExtra& x = ExtraAt(i);
+        if (x.onUpdate || x.onComplete)
+            return false;
+    }
+    if (!LiveTransform({a.targetIndex, a.targetGeneration}))
+        return false; // the general step stops it
+    WriteLane(a, Easing::Evaluate(r.GetEase(), 1.0f));
+    r.Set(TweenRecord::COMPLETED, true);
+    if (r.Has(TweenRecord::AUTO_KILL)) {
+        Free(i); // its handle reads dead, so nothing reads `elapsed`
+    } else {
+        LinksAt(i).elapsed = static_cast<double>(r.duration);
+        r.state = TweenState::Done;
+    }
     return true;
 }
 
 void TweenSystem::Advance(float scaledDelta, float realDelta)
 {
-    scaledClock += scaledDelta;
-    realClock += realDelta;
+    clocks[0] += scaledDelta;
+    clocks[1] += realDelta;
     MergePending();
     ++depth;
     stageFrees = 0;
     size_t selfFrees = 0;
     size_t kept = 0;
     // Tweens made by callbacks during this stage wait in `pending` for the
-    // next one. The list is compacted on the way.
+    // next one. The list is compacted on the way (written only where it moves).
     const size_t n = active.size();
+    constexpr size_t AHEAD = 16; // targets are asked for this many tweens early
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active[k];
+        if (k + AHEAD < n) {
+            // The targets live apart on the heap: their handle slots first,
+            // then (once that slot has come in) the transform itself.
+            // Their handle slots and transforms (the placement and the
+            // parent link, on one cache line or two).
+            // (Stale for a tween out of the lane: a prefetch never faults.)
+            const TweenLane& far = LaneAt(active[k + AHEAD]);
+            __builtin_prefetch(detail::objectSlots + far.targetIndex);
+            const char* t = reinterpret_cast<const char*>(far.transform);
+            __builtin_prefetch(t + 8, 1);
+            __builtin_prefetch(t + 55, 1);
+        }
+        TweenLane& lane = LaneAt(i);
+        if (lane.mode != TweenLane::NONE) {
+            if (StepSimple(lane)) {
+                if (kept != k)
+                    active[kept] = i;
+                ++kept;
+                continue;
+            }
+            const bool finished = FinishSimple(i, lane);
+            lane.mode = TweenLane::NONE;
+            if (finished) {
+                if (At(i).state == TweenState::Done)
+                    active[kept++] = i;
+                else
+                    ++selfFrees;
+                continue;
+            }
+        }
         TweenRecord& r = At(i);
         if (r.Has(TweenRecord::NESTED))
             continue;
@@ -315,16 +478,21 @@ void TweenSystem::Advance(float scaledDelta, float realDelta)
         if (r.state != TweenState::Running)
             continue;
         const bool real = r.Has(TweenRecord::REAL_TIME);
-        const double clock = real ? realClock : scaledClock;
-        if (!r.Has(TweenRecord::STARTED))
+        const double clock = real ? clocks[1] : clocks[0];
+        if (!r.Has(TweenRecord::STARTED)) {
             r.origin = clock - (real ? realDelta : scaledDelta);
-        const double position = clock - r.origin;
-        if (!StepSimple(i, r, position))
-            Goto(i, position, true, false);
-        if (r.state == TweenState::Running || r.state == TweenState::Done)
+            if (StartSimple(i, r, clock - r.origin)) {
+                active[kept++] = i;
+                continue;
+            }
+        }
+        Goto(i, clock - r.origin, true, false);
+        if (r.state == TweenState::Running || r.state == TweenState::Done) {
             active[kept++] = i;
-        else
+            EnterLane(i);
+        } else {
             ++selfFrees;
+        }
     }
     active.resize(kept);
     --depth;

@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class Transform;
+
 enum class TweenKind : uint8_t {
     Position,
     LocalPosition,
@@ -106,6 +108,37 @@ struct TweenLinks {
     double elapsed = 0;      // seconds played, loops included, as of the last general step
 };
 
+// Internal: what a steady step of a plain tween reads, kept apart from the
+// record. A top-level position, local position or scale tween with one loop,
+// no per-step callback, no owner, no snapping and a curve other than Back is
+// stepped from here alone through the middle of its run; `mode` 0 means the
+// tween is stepped by the general machinery. Any request that may change a
+// tween's settings or state (every non-const lookup, a kill) clears `mode`,
+// and the general step fills it in again when the tween still qualifies.
+struct TweenLane {
+    enum Mode : uint8_t {
+        NONE = 0,
+        POSITION = 1,
+        LOCAL_POSITION = 2,
+        SCALE = 3,
+        KIND_MASK = 3,
+        REAL_TIME = 4, // on the real-time stage clock
+    };
+    double origin = 0;          // copy of the record's origin
+    // The target's transform, read only once its handle has checked out
+    // (a destroyed object's slot has moved to another generation).
+    Transform* transform = nullptr;
+    float duration = 0;         // one loop, seconds
+    uint32_t targetIndex = 0;   // the target's handle
+    uint32_t targetGeneration = 0;
+    uint8_t mode = NONE;
+    uint8_t ease = 0;
+    uint16_t unused = 0;
+    Vec3 from;                  // start value
+    Vec3 delta;                 // end value less start value
+};
+static_assert(sizeof(TweenLane) == 56);
+
 // Internal: one entry of a sequence's timeline.
 struct SequenceItem {
     enum class Place : uint8_t { Append, Join, Insert };
@@ -182,10 +215,15 @@ public:
     // slot's release look at it only for tweens that have one.
     TweenExtra& Extra(Tween handle)
     {
+        LaneAt(handle.index).mode = TweenLane::NONE;
         At(handle.index).Set(TweenRecord::EXTRA, true);
         return ExtraAt(handle.index);
     }
-    TweenLinks& Links(Tween handle) { return LinksAt(handle.index); }
+    TweenLinks& Links(Tween handle)
+    {
+        LaneAt(handle.index).mode = TweenLane::NONE;
+        return LinksAt(handle.index);
+    }
     void KillTween(Tween handle, bool complete);
     void CompleteTween(Tween handle, bool withCallbacks);
     void AddToSequence(Sequence seq, Tween tween, SequenceItem::Place place, float time);
@@ -206,6 +244,8 @@ private:
     TweenExtra& ExtraAt(uint32_t i) { return chunks[i >> CHUNK_SHIFT]->extras[i & (CHUNK_SIZE - 1)]; }
     TweenLinks& LinksAt(uint32_t i) { return chunks[i >> CHUNK_SHIFT]->links[i & (CHUNK_SIZE - 1)]; }
     const TweenLinks& LinksAt(uint32_t i) const { return chunks[i >> CHUNK_SHIFT]->links[i & (CHUNK_SIZE - 1)]; }
+    TweenLane& LaneAt(uint32_t i) { return lanes[i]; }
+    const TweenLane& LaneAt(uint32_t i) const { return lanes[i]; }
 
     uint32_t Allocate();
     void Free(uint32_t i);
@@ -215,7 +255,14 @@ private:
     // false suppresses every callback (nested ones too); `forceEnd` treats
     // the position as the end of the last loop.
     void Goto(uint32_t i, double position, bool callbacks, bool forceEnd);
-    [[gnu::always_inline]] inline bool StepSimple(uint32_t i, TweenRecord& r, double position);
+    // The steady step of a tween in the lane; false when the general step must run.
+    [[gnu::always_inline]] inline bool StepSimple(const TweenLane& lane);
+    // The first and the last step of a plain tween, as the general step
+    // plays them; false (having changed nothing) when the general step must run.
+    bool StartSimple(uint32_t i, TweenRecord& r, double position);
+    bool FinishSimple(uint32_t i, const TweenLane& lane);
+    // After a general step: puts the tween in the lane when it qualifies.
+    void EnterLane(uint32_t i);
     void Start(uint32_t i, bool callbacks);
     void Apply(uint32_t i, float eased, bool callbacks);
     void ApplyPath(uint32_t i, float eased, bool callbacks);
@@ -233,6 +280,9 @@ private:
 
     World& world;
     std::vector<std::unique_ptr<Chunk>> chunks;
+    // One per slot, in one array so that the steady step reaches it without
+    // the chunk table; it grows with the chunks (never inside a steady step).
+    std::vector<TweenLane> lanes;
     uint32_t nextUnused = 1; // slot 0 stays empty so that an empty handle never resolves
     std::vector<uint32_t> freeList;
     std::vector<uint32_t> active;  // top-level records in creation order
@@ -241,8 +291,8 @@ private:
     std::vector<Tween> scratch;    // tweens picked by a kill or complete request
     int depth = 0;                 // inside Advance (slots are not released then)
     size_t stageFrees = 0;         // top-level tweens killed since the stage began
-    double scaledClock = 0;        // sums of the stages' time steps
-    double realClock = 0;
+    // Sums of the stages' time steps: scaled, then real (TweenLane::REAL_TIME >> 2).
+    double clocks[2] = {0, 0};
 };
 
 } // namespace engine
