@@ -120,6 +120,20 @@ void BM_ZoneChoice(benchmark::State& state)
 }
 BENCHMARK(BM_ZoneChoice)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Steps the world once an iteration and reports the heap allocations per frame.
+void MeasureFrameAllocations(benchmark::State& state, World& world)
+{
+    long frames = 0;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) {
+        world.Frame();
+        ++frames;
+    }
+    counting = false;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load()) / static_cast<double>(frames);
+}
+
 // Frames while a swing runs: the zone re-sorts its list at every physics step.
 void BM_SteadyMiningFrameAllocations(benchmark::State& state)
 {
@@ -129,15 +143,7 @@ void BM_SteadyMiningFrameAllocations(benchmark::State& state)
         mine.world.Frame();
     if (!mine.miner->isMining)
         state.SkipWithError("the swing did not start");
-    long frames = 0;
-    allocations = 0;
-    counting = true;
-    for (auto _ : state) {
-        mine.world.Frame();
-        ++frames;
-    }
-    counting = false;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load()) / static_cast<double>(frames);
+    MeasureFrameAllocations(state, mine.world);
 }
 BENCHMARK(BM_SteadyMiningFrameAllocations)->Unit(benchmark::kMicrosecond);
 
@@ -167,15 +173,7 @@ void BM_SteadyUnloadFrameAllocations(benchmark::State& state)
         mine.world.Frame();
     if (!area->curGem)
         state.SkipWithError("the unload did not start");
-    long frames = 0;
-    allocations = 0;
-    counting = true;
-    for (auto _ : state) {
-        mine.world.Frame();
-        ++frames;
-    }
-    counting = false;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load()) / static_cast<double>(frames);
+    MeasureFrameAllocations(state, mine.world);
 }
 BENCHMARK(BM_SteadyUnloadFrameAllocations)->Unit(benchmark::kMicrosecond);
 
