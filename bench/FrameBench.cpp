@@ -1,16 +1,21 @@
-// The per-frame step of many components, and the heap allocations of a steady
-// frame. The figure to read is ns per component step: (time per frame) / N.
+// The per-frame step of many components, the heap allocations of a steady
+// frame, and destroying many objects in one frame. The figures to read are ns
+// per component step, (time per frame) / N, and ns per destroyed object, which
+// stays flat from 1,000 to 10,000 objects when a batch costs one sweep.
 
 #include <benchmark/benchmark.h>
 
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 #include "AllocationCounter.h"
@@ -83,5 +88,33 @@ static void BM_SteadyFrameAllocations(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+// N objects queued for destruction, freed at the end of one frame; then the
+// world itself goes with N more objects in it.
+static void BM_DestroyMany(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SteppedClock clock;
+        auto world = std::make_unique<World>(clock);
+        std::vector<SceneObject*> doomed;
+        for (int i = 0; i < 2 * n; ++i) {
+            SceneObject* o = world->CreateObject("d");
+            o->AddComponent<Ticker>();
+            if (i % 2 == 0)
+                doomed.push_back(o);
+        }
+        state.ResumeTiming();
+        for (SceneObject* o : doomed)
+            world->Destroy(o);
+        world->Frame();
+        world.reset();
+    }
+    state.counters["ns_per_object"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 2 * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DestroyMany)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

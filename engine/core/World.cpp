@@ -35,11 +35,10 @@ World::~World()
 {
     // Destroy every object while the systems can still hear of it.
     std::vector<ObjectHandle> all;
+    all.reserve(objects.size());
     for (auto& o : objects)
         all.push_back(o->Handle());
-    for (ObjectHandle h : all)
-        if (Object* o = Object::Resolve(h))
-            DestroyNow(o);
+    DestroyAllNow(all);
     objects.clear();
     systems.clear();
     if (current == this)
@@ -169,9 +168,7 @@ void World::UnloadSceneImmediate(Scene* scene)
     for (auto& o : objects)
         if (o->GetScene() == scene && !o->GetTransform().Parent())
             inScene.push_back(o->Handle());
-    for (ObjectHandle h : inScene)
-        if (Object* o = Object::Resolve(h))
-            DestroyNow(o);
+    DestroyAllNow(inScene);
     scene->valid = false;
     scene->loaded = false;
     sceneOrder.erase(std::remove(sceneOrder.begin(), sceneOrder.end(), scene), sceneOrder.end());
@@ -345,9 +342,11 @@ void World::ForEachComponent(Fn&& fn)
 
 void World::MergeAdded()
 {
-    if (added.empty() || iterating > 0)
+    if (iterating > 0)
         return;
-    CompactDestroyed();
+    CompactDestroyed(); // Insert below needs lists without holes
+    if (added.empty())
+        return;
     for (Component* c : added)
         if (c)
             Insert(c);
@@ -367,26 +366,54 @@ void World::CompactDestroyed()
 
 void World::DestroyNow(Object* target)
 {
+    if (MarkDestroyed(target))
+        FreeDestroyed();
+}
+
+void World::DestroyAllNow(const std::vector<ObjectHandle>& targets)
+{
+    bool toFree = false;
+    for (ObjectHandle h : targets)
+        if (Object* o = Object::Resolve(h))
+            toFree |= MarkDestroyed(o);
+    if (toFree)
+        FreeDestroyed();
+}
+
+bool World::MarkDestroyed(Object* target)
+{
     if (auto* o = dynamic_cast<SceneObject*>(target)) {
         if (o->IsDestroying())
-            return;
+            return false;
         DestroyObjectTree(*o);
         if (Transform* p = o->GetTransform().Parent()) {
             auto& siblings = p->children;
             siblings.erase(std::find(siblings.begin(), siblings.end(), &o->GetTransform()));
             o->GetTransform().parent = nullptr;
         }
-        // Freeing the objects is what makes every handle to them read as empty.
-        std::erase_if(objects, [](const std::unique_ptr<SceneObject>& x) { return x->IsDestroying(); });
-    } else if (auto* c = dynamic_cast<Component*>(target)) {
-        if (c->IsDestroying())
-            return;
-        DestroyComponent(*c);
-        auto& list = c->owner->components;
-        std::erase_if(list, [c](const std::unique_ptr<Component>& x) { return x.get() == c; });
-    } else {
-        Log::Warning("Only scene objects and components can be destroyed", target);
+        return true;
     }
+    if (auto* c = dynamic_cast<Component*>(target)) {
+        if (c->IsDestroying())
+            return false;
+        DestroyComponent(*c);
+        ownersToSweep.push_back(c->owner->Handle());
+        return true;
+    }
+    Log::Warning("Only scene objects and components can be destroyed", target);
+    return false;
+}
+
+void World::FreeDestroyed()
+{
+    UnlistDestroyed();
+    // Freeing is what makes every handle to them read as empty.
+    const auto destroying = [](const auto& x) { return x->IsDestroying(); };
+    for (ObjectHandle h : ownersToSweep)
+        if (auto* o = static_cast<SceneObject*>(Object::Resolve(h)); o && !o->IsDestroying())
+            std::erase_if(o->components, destroying);
+    ownersToSweep.clear();
+    std::erase_if(objects, destroying);
 }
 
 void World::DestroyObjectTree(SceneObject& object)
@@ -412,20 +439,28 @@ void World::DestroyComponent(Component& c)
     if (c.Has(Component::CREATED))
         c.OnDestroy();
     routines.StopAllOf(c.Handle());
+    // The step lists and queues still point at it; FreeDestroyed clears them
+    // all in one pass before any memory goes.
+    unlistedDestroys = true;
+}
 
-    for (auto& list : stepLists) {
-        auto it = std::find(list.begin(), list.end(), &c);
-        if (it != list.end()) {
-            *it = nullptr;
+void World::UnlistDestroyed()
+{
+    if (!unlistedDestroys)
+        return;
+    unlistedDestroys = false;
+    const auto destroying = [](const Component* c) { return c && c->IsDestroying(); };
+    // Holes, not erasures: a walk may be under way.
+    for (auto& list : stepLists)
+        if (std::any_of(list.begin(), list.end(), destroying)) {
+            std::replace_if(list.begin(), list.end(), destroying, nullptr);
             anyDestroyed = true;
         }
-    }
-    std::replace(added.begin(), added.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(startQueue.begin(), startQueue.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(startScratch.begin(), startScratch.end(), &c, static_cast<Component*>(nullptr));
-    std::erase(batch, &c);
-    if (iterating == 0)
-        CompactDestroyed();
+    std::replace_if(added.begin(), added.end(), destroying, nullptr);
+    std::replace_if(startQueue.begin(), startQueue.end(), destroying, nullptr);
+    std::replace_if(startScratch.begin(), startScratch.end(), destroying, nullptr);
+    std::erase_if(batch, destroying);
+    CompactDestroyed();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -485,17 +520,20 @@ void World::Frame()
     routines.RunEndOfFrame();
     if (!pendingDestroys.empty()) {
         size_t kept = 0;
+        bool toFree = false;
         for (size_t i = 0; i < pendingDestroys.size(); ++i) {
             const PendingDestroy d = pendingDestroys[i];
             if (d.due <= time.time) {
                 if (Object* o = Object::Resolve(d.target))
-                    DestroyNow(o);
+                    toFree |= MarkDestroyed(o);
             } else {
                 pendingDestroys[kept++] = d;
             }
         }
         // Destroy steps may queue more; the loop above has seen those too.
         pendingDestroys.resize(kept);
+        if (toFree)
+            FreeDestroyed();
     }
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnEndOfFrame(*this);

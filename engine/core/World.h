@@ -158,6 +158,12 @@ private:
 
     void RunStarts();
     void DestroyNow(Object* target);
+    // Destroys every object the handles still name, then frees them in one
+    // sweep: a batch costs one pass over the world's objects, not one each.
+    void DestroyAllNow(const std::vector<ObjectHandle>& targets);
+    bool MarkDestroyed(Object* target); // true when something awaits FreeDestroyed
+    void FreeDestroyed();
+    void UnlistDestroyed();
     void DestroyObjectTree(SceneObject& object);
     void DestroyComponent(Component& c);
     void MergeAdded();
@@ -186,6 +192,8 @@ private:
     std::vector<Component*> startScratch;
     int batchDepth = 0;
     int iterating = 0;
+    bool unlistedDestroys = false;           // destroyed components the lists still hold
+    std::vector<ObjectHandle> ownersToSweep; // of components destroyed alone
     uint64_t nextCreationIndex = 1;
     bool anyDestroyed = false;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,21 @@ public:
     bool spawned = false;
 };
 
+// Destroys its target at once from inside the frame walk.
+class Killer : public Component {
+    ENGINE_OBJECT(Killer)
+public:
+    Ref<Component> target;
+    void OnFrame() override
+    {
+        if (Component* t = target.Get())
+            GetObject().GetWorld().DestroyImmediate(t);
+    }
+};
+
 } // namespace
 
+ENGINE_DEFINE_TYPE(Killer, Component) {}
 ENGINE_DEFINE_TYPE(Spawner, Component) {}
 ENGINE_DEFINE_TYPE(Recorder, Component) {}
 ENGINE_DEFINE_TYPE(EarlyRecorder, Recorder) { t.Priority(-1); }
@@ -167,6 +181,48 @@ TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject)
     EXPECT_EQ(o->Components().size(), 1u);
     Step();
     EXPECT_EQ(Take(), (V{"b.first", "b.frame", "b.late"}));
+}
+
+TEST_F(Lifecycle, ComponentsAddedAfterADestroyInsideTheWalkJoinTheFrame)
+{
+    SceneObject* o = Make();
+    auto* killer = o->AddComponent<Killer>();
+    killer->target = Ref<Component>(Add(Make(), "victim"));
+    Step();
+    Take();
+    // The walk left a hole where the victim was; the next component must still
+    // find its place in the step order.
+    Add(Make(), "after");
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (V{"after.first", "after.physics", "after.frame", "after.late"}));
+}
+
+TEST_F(Lifecycle, ManyDestroysInOneFrameAllRunAndFree)
+{
+    std::vector<Ref<Recorder>> doomed;
+    std::vector<Ref<Recorder>> kept;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* o = Make();
+        (i % 2 ? kept : doomed).emplace_back(Add(o, i % 2 ? "k" : "d"));
+    }
+    Step();
+    Take();
+    for (auto& r : doomed)
+        world.Destroy(&r->GetObject());
+    world.Destroy(&doomed[0]->GetObject()); // twice: destroyed once
+    world.Destroy(kept[0].Get());           // a component alone: its object stays
+    Step();
+    const V got = Take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "d.destroy"), 3);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "k.destroy"), 1);
+    for (auto& r : doomed)
+        EXPECT_FALSE(r);
+    EXPECT_FALSE(kept[0]);
+    EXPECT_TRUE(kept[1] && kept[2]);
+    EXPECT_EQ(world.Objects().size(), 3u);
+    Step();
+    EXPECT_EQ(Take(), (V{"k.physics", "k.physics", "k.frame", "k.frame", "k.late", "k.late"}));
 }
 
 TEST_F(Lifecycle, DestroyingAParentDestroysItsChildren)
