@@ -159,7 +159,9 @@ BENCHMARK(BM_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tweeny)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Prints, after the table, ns per tween update of each and the ratio.
+// Prints, after the table, ns per tween update of each and the ratio. With
+// repetitions the median stands for each group: on a shared machine a burst
+// of other work lands on a few runs, and the median leaves those out.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -168,17 +170,16 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0)
                 continue;
-            // With repetitions, the mean stands for the group.
-            const bool mean = run.run_type == Run::RT_Aggregate;
-            if (mean && run.aggregate_name != "mean")
+            const bool median = run.run_type == Run::RT_Aggregate;
+            if (median && run.aggregate_name != "median")
                 continue;
             const std::string& who = run.run_name.function_name;
             const std::string& n = run.run_name.args;
-            if (!mean && fromMean[n][who])
+            if (!median && fromMedian[n][who])
                 continue;
             const double seconds = run.GetAdjustedRealTime() * 1e-3; // unit is milliseconds
             nsPerUpdate[n][who] = seconds * 1e9 / (std::stod(n) * FRAMES);
-            fromMean[n][who] = mean;
+            fromMedian[n][who] = median;
         }
     }
     void Finalize() override
@@ -200,14 +201,22 @@ public:
 
 private:
     std::map<std::string, std::map<std::string, double>> nsPerUpdate;
-    std::map<std::string, std::map<std::string, bool>> fromMean;
+    std::map<std::string, std::map<std::string, bool>> fromMedian;
 };
 
 } // namespace
 
+// Unless the command line says otherwise: five runs of each, in a shuffled
+// order, so that ours and the peer share whatever else the machine is doing.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -11,7 +11,7 @@ namespace engine {
 
 class SceneObject;
 
-class Transform {
+class alignas(32) Transform {
 public:
     explicit Transform(SceneObject& owner) : owner(owner) {}
     Transform(const Transform&) = delete;
@@ -58,6 +58,10 @@ public:
     Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
 
     Transform* Parent() const { return parent; }
+    // Where the position (with the parent link beside it) and the scale sit
+    // in memory, for systems that ask for them ahead of a write.
+    const void* PositionBytes() const { return &localPosition; }
+    const void* ScaleBytes() const { return &localScale; }
     // Keeps the world placement when `worldPositionStays`, otherwise keeps the
     // local values. A parent in another scene moves the object into that scene.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -75,11 +79,14 @@ private:
     friend class World;
     void SetPositionUnderParent(Vec3 world);
 
+    // The parent link and the position, read together by every position
+    // write, come first: with the 32-byte alignment below they always share
+    // one cache line.
     SceneObject& owner;
+    Transform* parent = nullptr;
     Vec3 localPosition;
     Quat localRotation;
     Vec3 localScale = Vec3::One();
-    Transform* parent = nullptr;
     std::vector<Transform*> children;
 };
 

@@ -265,37 +265,6 @@ void TweenSystem::MergePending()
     pending.clear();
 }
 
-// Most tweens are a single move or scale with no per-step callback; those
-// are stepped through the middle of their run from their lane entry alone,
-// without the general machinery or the record. Returns false when another
-// step must run (the last step, a target gone).
-inline bool TweenSystem::StepSimple(const TweenLane& a)
-{
-    static_assert(TweenLane::REAL_TIME >> 2 == 1);
-    const double position = clocks[a.mode >> 2] - a.origin;
-    if (position >= a.duration - END_EPSILON)
-        return false;
-    // Object::Resolve, with the handle taken apart: a destroyed object's
-    // slot has moved on to another generation.
-    if (a.targetIndex >= detail::objectSlotCount ||
-        detail::objectSlots[a.targetIndex].generation != a.targetGeneration)
-        return false;
-    const float progress = static_cast<float>(position) / a.duration;
-    float e;
-    // The usual curve without a dispatch; Back curves never come here.
-    if (a.ease == static_cast<uint8_t>(Ease::OutQuad))
-        e = Easing::OutQuad(progress);
-    else
-        e = Easing::Evaluate(static_cast<Ease>(a.ease), progress);
-    const Vec3 v{a.from.x + a.delta.x * e, a.from.y + a.delta.y * e, a.from.z + a.delta.z * e};
-    switch (a.mode & TweenLane::KIND_MASK) {
-    case TweenLane::POSITION: a.transform->SetPosition(v); break;
-    case TweenLane::LOCAL_POSITION: a.transform->SetLocalPosition(v); break;
-    default: a.transform->SetLocalScale(v); break;
-    }
-    return true;
-}
-
 namespace {
 // A plain tween: one that the lane can step (once it has started).
 constexpr uint16_t LANE_SPECIAL = TweenRecord::SNAPPING | TweenRecord::HAS_UPDATE | TweenRecord::HAS_OWNER |
@@ -329,16 +298,80 @@ Transform* LiveTransform(ObjectHandle h)
     return &static_cast<SceneObject*>(slot.object)->GetTransform();
 }
 
-void WriteLane(const TweenLane& a, float e)
+// Out of line: the steady step keeps its registers for the usual case.
+[[gnu::noinline]] void WriteLane(const TweenLane& a, Transform& t, float e)
 {
     const Vec3 v{a.from.x + a.delta.x * e, a.from.y + a.delta.y * e, a.from.z + a.delta.z * e};
     switch (a.mode & TweenLane::KIND_MASK) {
-    case TweenLane::POSITION: a.transform->SetPosition(v); break;
-    case TweenLane::LOCAL_POSITION: a.transform->SetLocalPosition(v); break;
-    default: a.transform->SetLocalScale(v); break;
+    case TweenLane::POSITION: t.SetPosition(v); break;
+    case TweenLane::LOCAL_POSITION: t.SetLocalPosition(v); break;
+    default: t.SetLocalScale(v); break;
     }
 }
 } // namespace
+
+// Most tweens are a single move or scale with no per-step callback; those
+// are stepped through the middle of their run from their lane entry alone,
+// without the general machinery or the record. From active[k] on, steps
+// each tween in the lane and keeps it in the list (compacted into `kept`);
+// stops at the first one that needs another step (not in the lane, its last
+// step, its target gone) and returns its place, or n.
+size_t TweenSystem::StepLanes(size_t k, size_t n, size_t& keptOut)
+{
+    static_assert(TweenLane::REAL_TIME >> 2 == 1);
+    // Held in locals, since the compiler cannot tell that the writes to the
+    // transforms leave them alone. Nothing run here adds tweens or objects,
+    // so the tables stay where they are.
+    uint32_t* const list = active.data();
+    const TweenLane* const laneOf = lanes.data();
+    const detail::ObjectSlot* const slots = detail::objectSlots;
+    const double clock[2] = {clocks[0], clocks[1]};
+    constexpr size_t AHEAD = 16; // targets are asked for this many tweens early
+    size_t kept = keptOut;
+    for (; k < n; ++k) {
+        const uint32_t i = list[k];
+        if (k + AHEAD < n) {
+            // The targets live apart on the heap: ask for the value written
+            // (for a position, with the parent link on its cache line) of a
+            // tween this far ahead. The handle slots and the lanes are read
+            // in order and come in on their own.
+            // (Stale for a tween out of the lane: a prefetch never faults.)
+            // Integer arithmetic: the slot of a stale entry may hold no object.
+            const TweenLane& far = laneOf[list[k + AHEAD]];
+            const uintptr_t at = reinterpret_cast<uintptr_t>(slots[far.targetIndex].object) + far.hotOffset;
+            __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
+        }
+        const TweenLane& a = laneOf[i];
+        if (a.mode == TweenLane::NONE)
+            break;
+        // The end is due once it is nearer than the general step's margin.
+        const double remaining = a.end - clock[a.mode >> 2];
+        if (remaining <= END_EPSILON)
+            break;
+        // Object::Resolve, with the handle taken apart: a destroyed object's
+        // slot has moved on to another generation. (The slot table only
+        // grows, and the index was in it when the tween joined the lane.)
+        const detail::ObjectSlot& slot = slots[a.targetIndex];
+        if (slot.generation != a.targetGeneration)
+            break;
+        const float progress = 1.0f - static_cast<float>(remaining) * a.inverseDuration;
+        float e;
+        // The usual curve without a dispatch; Back curves never come here.
+        if (a.ease == static_cast<uint8_t>(Ease::OutQuad)) [[likely]]
+            e = Easing::OutQuad(progress);
+        else
+            e = Easing::Evaluate(static_cast<Ease>(a.ease), progress);
+        Transform& t = static_cast<SceneObject&>(*slot.object).GetTransform();
+        const uint8_t kind = a.mode & TweenLane::KIND_MASK;
+        if (kind != TweenLane::SCALE && (kind == TweenLane::LOCAL_POSITION || !t.Parent())) [[likely]]
+            t.SetLocalPosition({a.from.x + a.delta.x * e, a.from.y + a.delta.y * e, a.from.z + a.delta.z * e});
+        else
+            WriteLane(a, t, e); // a scale, or a position under a parent
+        list[kept++] = i;
+    }
+    keptOut = kept;
+    return k;
+}
 
 void TweenSystem::EnterLane(uint32_t i)
 {
@@ -354,15 +387,17 @@ void TweenSystem::EnterLane(uint32_t i)
     if (!transform)
         return;
     TweenLane& a = LaneAt(i);
-    a.origin = r.origin;
-    a.transform = transform;
-    a.duration = r.duration;
+    a.end = r.origin + static_cast<double>(r.duration);
+    a.inverseDuration = 1.0f / r.duration;
     a.targetIndex = r.target.index;
     a.targetGeneration = r.target.generation;
     a.ease = r.ease;
     a.from = UnpackVec3(r.from);
     a.delta = {r.to.x - r.from.x, r.to.y - r.from.y, r.to.z - r.from.z};
     a.mode = static_cast<uint8_t>(kind | (r.Has(TweenRecord::REAL_TIME) ? TweenLane::REAL_TIME : 0));
+    const void* hot = kind == TweenLane::SCALE ? transform->ScaleBytes() : transform->PositionBytes();
+    a.hotOffset = static_cast<uint16_t>(reinterpret_cast<const char*>(hot) -
+                                        reinterpret_cast<const char*>(detail::objectSlots[r.target.index].object));
 }
 
 // The first step of a plain tween with no start callback, short of its end:
@@ -390,7 +425,7 @@ bool TweenSystem::StartSimple(uint32_t i, TweenRecord& r, double position)
     // `elapsed` is not read while a started top-level tween runs (the
     // clock and its origin tell), so it is left for its last step to set.
     EnterLane(i); // it qualifies: checked above
-    WriteLane(LaneAt(i), Easing::Evaluate(r.GetEase(), static_cast<float>(position / d)));
+    WriteLane(LaneAt(i), *t, Easing::Evaluate(r.GetEase(), static_cast<float>(position / d)));
     return true;
 }
 
@@ -404,9 +439,10 @@ bool TweenSystem::FinishSimple(uint32_t i, const TweenLane& a)
         if (x.onUpdate || x.onComplete)
             return false;
     }
-    if (!LiveTransform({a.targetIndex, a.targetGeneration}))
+    Transform* t = LiveTransform({a.targetIndex, a.targetGeneration});
+    if (!t)
         return false; // the general step stops it
-    WriteLane(a, Easing::Evaluate(r.GetEase(), 1.0f));
+    WriteLane(a, *t, Easing::Evaluate(r.GetEase(), 1.0f));
     r.Set(TweenRecord::COMPLETED, true);
     if (r.Has(TweenRecord::AUTO_KILL)) {
         Free(i); // its handle reads dead, so nothing reads `elapsed`
@@ -427,31 +463,15 @@ void TweenSystem::Advance(float scaledDelta, float realDelta)
     size_t selfFrees = 0;
     size_t kept = 0;
     // Tweens made by callbacks during this stage wait in `pending` for the
-    // next one. The list is compacted on the way (written only where it moves).
+    // next one. The list is compacted on the way.
     const size_t n = active.size();
-    constexpr size_t AHEAD = 16; // targets are asked for this many tweens early
     for (size_t k = 0; k < n; ++k) {
+        k = StepLanes(k, n, kept);
+        if (k == n)
+            break;
         const uint32_t i = active[k];
-        if (k + AHEAD < n) {
-            // The targets live apart on the heap: their handle slots first,
-            // then (once that slot has come in) the transform itself.
-            // Their handle slots and transforms (the placement and the
-            // parent link, on one cache line or two).
-            // (Stale for a tween out of the lane: a prefetch never faults.)
-            const TweenLane& far = LaneAt(active[k + AHEAD]);
-            __builtin_prefetch(detail::objectSlots + far.targetIndex);
-            const char* t = reinterpret_cast<const char*>(far.transform);
-            __builtin_prefetch(t + 8, 1);
-            __builtin_prefetch(t + 55, 1);
-        }
         TweenLane& lane = LaneAt(i);
         if (lane.mode != TweenLane::NONE) {
-            if (StepSimple(lane)) {
-                if (kept != k)
-                    active[kept] = i;
-                ++kept;
-                continue;
-            }
             const bool finished = FinishSimple(i, lane);
             lane.mode = TweenLane::NONE;
             if (finished) {

@@ -124,20 +124,18 @@ struct TweenLane {
         KIND_MASK = 3,
         REAL_TIME = 4, // on the real-time stage clock
     };
-    double origin = 0;          // copy of the record's origin
-    // The target's transform, read only once its handle has checked out
-    // (a destroyed object's slot has moved to another generation).
-    Transform* transform = nullptr;
-    float duration = 0;         // one loop, seconds
-    uint32_t targetIndex = 0;   // the target's handle
+    double end = 0;             // the stage clock's reading at the end of the run
+    float inverseDuration = 0;  // 1 / one loop's seconds
+    // The target's handle; its slot, once checked, gives the transform.
+    uint32_t targetIndex = 0;
     uint32_t targetGeneration = 0;
     uint8_t mode = NONE;
     uint8_t ease = 0;
-    uint16_t unused = 0;
+    uint16_t hotOffset = 0;     // from the target object to the value written
     Vec3 from;                  // start value
     Vec3 delta;                 // end value less start value
 };
-static_assert(sizeof(TweenLane) == 56);
+static_assert(sizeof(TweenLane) == 48);
 
 // Internal: one entry of a sequence's timeline.
 struct SequenceItem {
@@ -255,8 +253,8 @@ private:
     // false suppresses every callback (nested ones too); `forceEnd` treats
     // the position as the end of the last loop.
     void Goto(uint32_t i, double position, bool callbacks, bool forceEnd);
-    // The steady step of a tween in the lane; false when the general step must run.
-    [[gnu::always_inline]] inline bool StepSimple(const TweenLane& lane);
+    // The steady steps of the run of tweens in the lane from active[k] on.
+    size_t StepLanes(size_t k, size_t n, size_t& kept);
     // The first and the last step of a plain tween, as the general step
     // plays them; false (having changed nothing) when the general step must run.
     bool StartSimple(uint32_t i, TweenRecord& r, double position);

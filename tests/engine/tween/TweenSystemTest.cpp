@@ -445,3 +445,58 @@ TEST(TweenHandle, IsSafeOnceTheWorldIsGone)
 }
 
 } // namespace
+
+// A plain tween takes a quicker road through its run than one with a
+// per-step callback; both must show the same value on every frame.
+struct TwinCase {
+    const char* name;
+    Tween (*make)(Transform&);
+    Vec3 (*read)(const Transform&);
+    Ease ease;
+    bool underParent;
+    bool realTime;
+};
+
+class PlainAndWatchedTwins : public WorldTest, public testing::WithParamInterface<TwinCase> {};
+
+TEST_P(PlainAndWatchedTwins, AgreeOnEveryFrame)
+{
+    const TwinCase c = GetParam();
+    world.time.timeScale = c.realTime ? 0.5f : 1.0f;
+    SceneObject* parent = Make("Parent");
+    parent->GetTransform().SetPosition({3, 1, 0});
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    Transform& plain = Make("Plain")->GetTransform();
+    Transform& watched = Make("Watched")->GetTransform();
+    for (Transform* t : {&plain, &watched}) {
+        if (c.underParent)
+            t->SetParent(&parent->GetTransform(), false);
+        t->SetLocalPosition({1, 2, 3});
+    }
+    c.make(plain).SetEase(c.ease).SetRealTime(c.realTime);
+    int updates = 0;
+    c.make(watched).SetEase(c.ease).SetRealTime(c.realTime).OnUpdate([&updates] { ++updates; });
+    for (int frame = 1; frame <= 50; ++frame) { // 0.75 s of a 0.75 s tween, and past it
+        Step();
+        ASSERT_TRUE(Near(c.read(plain), c.read(watched), 1e-5f)) << "frame " << frame;
+    }
+    EXPECT_GT(updates, 40);
+}
+
+Vec3 WorldPosition(const Transform& t) { return t.Position(); }
+Vec3 LocalScale(const Transform& t) { return t.LocalScale(); }
+Vec3 LocalPosition(const Transform& t) { return t.LocalPosition(); }
+Tween MoveThere(Transform& t) { return Tweens::Move(t, {10, -4, 2}, 0.75f); }
+Tween LocalMoveThere(Transform& t) { return Tweens::LocalMove(t, {10, -4, 2}, 0.75f); }
+Tween ScaleUp(Transform& t) { return Tweens::Scale(t, {3, 0.5f, 2}, 0.75f); }
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndCurves, PlainAndWatchedTwins,
+    testing::Values(TwinCase{"MoveOutQuad", MoveThere, WorldPosition, Ease::OutQuad, false, false},
+                    TwinCase{"MoveInOutSine", MoveThere, WorldPosition, Ease::InOutSine, false, false},
+                    TwinCase{"MoveOutBounceRealTime", MoveThere, WorldPosition, Ease::OutBounce, false, true},
+                    TwinCase{"MoveUnderParent", MoveThere, WorldPosition, Ease::OutQuad, true, false},
+                    TwinCase{"LocalMoveUnderParent", LocalMoveThere, LocalPosition, Ease::InElastic, true, false},
+                    TwinCase{"ScaleLinear", ScaleUp, LocalScale, Ease::Linear, false, false},
+                    TwinCase{"ScaleInCubicRealTime", ScaleUp, LocalScale, Ease::InCubic, true, true}),
+    [](const testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
