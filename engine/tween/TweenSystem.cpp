@@ -383,9 +383,12 @@ void TweenSystem::EnterLane(uint32_t i)
     const uint8_t kind = LaneKind(r.kind);
     if (kind == TweenLane::NONE)
         return;
-    Transform* transform = LiveTransform(r.target);
-    if (!transform)
-        return;
+    if (Transform* transform = LiveTransform(r.target))
+        FillLane(i, r, kind, *transform);
+}
+
+void TweenSystem::FillLane(uint32_t i, const TweenRecord& r, uint8_t kind, const Transform& transform)
+{
     TweenLane& a = LaneAt(i);
     a.end = r.origin + static_cast<double>(r.duration);
     a.inverseDuration = 1.0f / r.duration;
@@ -395,7 +398,7 @@ void TweenSystem::EnterLane(uint32_t i)
     a.from = UnpackVec3(r.from);
     a.delta = {r.to.x - r.from.x, r.to.y - r.from.y, r.to.z - r.from.z};
     a.mode = static_cast<uint8_t>(kind | (r.Has(TweenRecord::REAL_TIME) ? TweenLane::REAL_TIME : 0));
-    const void* hot = kind == TweenLane::SCALE ? transform->ScaleBytes() : transform->PositionBytes();
+    const void* hot = kind == TweenLane::SCALE ? transform.ScaleBytes() : transform.PositionBytes();
     a.hotOffset = static_cast<uint16_t>(reinterpret_cast<const char*>(hot) -
                                         reinterpret_cast<const char*>(detail::objectSlots[r.target.index].object));
 }
@@ -405,8 +408,9 @@ void TweenSystem::EnterLane(uint32_t i)
 bool TweenSystem::StartSimple(uint32_t i, TweenRecord& r, double position)
 {
     constexpr double SHORTEST_LOOP = 1e-6; // as in Goto
+    const uint8_t kind = LaneKind(r.kind);
     if ((r.flags & (LANE_SPECIAL | TweenRecord::SPEED_BASED)) != 0 || r.loops != 1 || !LaneEase(r.ease) ||
-        LaneKind(r.kind) == TweenLane::NONE)
+        kind == TweenLane::NONE)
         return false;
     const double d = r.duration;
     if (d <= SHORTEST_LOOP || position >= d - END_EPSILON || position < 0.0)
@@ -424,7 +428,7 @@ bool TweenSystem::StartSimple(uint32_t i, TweenRecord& r, double position)
     }
     // `elapsed` is not read while a started top-level tween runs (the
     // clock and its origin tell), so it is left for its last step to set.
-    EnterLane(i); // it qualifies: checked above
+    FillLane(i, r, kind, *t); // it qualifies: checked above
     WriteLane(LaneAt(i), *t, Easing::Evaluate(r.GetEase(), static_cast<float>(position / d)));
     return true;
 }
@@ -466,9 +470,11 @@ void TweenSystem::Advance(float scaledDelta, float realDelta)
     // next one. The list is compacted on the way.
     const size_t n = active.size();
     for (size_t k = 0; k < n; ++k) {
-        k = StepLanes(k, n, kept);
-        if (k == n)
-            break;
+        if (LaneAt(active[k]).mode != TweenLane::NONE) {
+            k = StepLanes(k, n, kept);
+            if (k == n)
+                break;
+        }
         const uint32_t i = active[k];
         TweenLane& lane = LaneAt(i);
         if (lane.mode != TweenLane::NONE) {

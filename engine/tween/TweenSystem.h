@@ -261,6 +261,7 @@ private:
     bool FinishSimple(uint32_t i, const TweenLane& lane);
     // After a general step: puts the tween in the lane when it qualifies.
     void EnterLane(uint32_t i);
+    void FillLane(uint32_t i, const TweenRecord& r, uint8_t kind, const Transform& transform);
     void Start(uint32_t i, bool callbacks);
     void Apply(uint32_t i, float eased, bool callbacks);
     void ApplyPath(uint32_t i, float eased, bool callbacks);
