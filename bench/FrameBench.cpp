@@ -90,11 +90,14 @@ static void BM_SteadyFrameAllocations(benchmark::State& state)
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 // N objects queued for destruction, freed at the end of one frame; then the
-// world itself goes with N more objects in it.
+// world itself goes with N more objects in it. The second argument gives
+// each component a waiting routine, which goes with it.
 static void BM_DestroyMany(benchmark::State& state)
 {
     Log::SetConsoleEnabled(false);
     const int n = static_cast<int>(state.range(0));
+    const bool withRoutines = state.range(1) != 0;
+    float sink = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SteppedClock clock;
@@ -102,7 +105,9 @@ static void BM_DestroyMany(benchmark::State& state)
         std::vector<SceneObject*> doomed;
         for (int i = 0; i < 2 * n; ++i) {
             SceneObject* o = world->CreateObject("d");
-            o->AddComponent<Ticker>();
+            auto* t = o->AddComponent<Ticker>();
+            if (withRoutines)
+                t->StartRoutine(Waiting(sink));
             if (i % 2 == 0)
                 doomed.push_back(o);
         }
@@ -114,7 +119,8 @@ static void BM_DestroyMany(benchmark::State& state)
     }
     state.counters["ns_per_object"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 2 * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(sink);
 }
-BENCHMARK(BM_DestroyMany)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyMany)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -29,6 +29,7 @@ RoutineId Component::StartRoutine(Routine routine)
         Log::Warning("A routine could not be started because the object is inactive or destroyed", this);
         return 0;
     }
+    Set(HAS_ROUTINES, true);
     return owner->GetWorld().Routines().Start(std::move(routine), Handle());
 }
 

@@ -92,6 +92,7 @@ private:
         STARTED = 1 << 3,
         START_QUEUED = 1 << 4,
         DESTROYING = 1 << 5,
+        HAS_ROUTINES = 1 << 6, // has started a routine (they stop when it goes)
         LIVE_MASK = CREATED | ENABLED | OBJECT_ACTIVE,
     };
     bool Has(uint8_t f) const { return (flags & f) != 0; }

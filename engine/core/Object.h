@@ -2,6 +2,7 @@
 // Base of everything a handle can point at (scene objects, components, data
 // assets), and the handle itself.
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -17,6 +18,7 @@ struct ObjectHandle {
     uint32_t generation = 0;
 
     bool operator==(const ObjectHandle&) const = default;
+    auto operator<=>(const ObjectHandle&) const = default;
 };
 
 class Object {

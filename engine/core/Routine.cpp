@@ -134,23 +134,39 @@ void RoutineScheduler::Stop(RoutineId id)
     Entry* e = Find(id);
     if (!e)
         return;
-    // Children first: they belong to the routine that waits on them.
+    // Children first: they belong to the routine that waits on them. A frame
+    // that goes may stop more; the list keeps its places until the walk ends.
+    ++depth;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].handle && entries[i].parent == id)
             Stop(entries[i].id);
     e = Find(id);
     if (e)
         Kill(*e);
-    if (depth == 0)
+    if (--depth == 0)
         Compact();
 }
 
 void RoutineScheduler::StopAllOf(ObjectHandle owner)
 {
+    // A frame that goes may stop or start more; the list keeps its places
+    // until the walk ends.
+    ++depth;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].handle && entries[i].owner == owner)
             Kill(entries[i]);
-    if (depth == 0)
+    if (--depth == 0)
+        Compact();
+}
+
+void RoutineScheduler::StopAllOf(std::vector<ObjectHandle> owners)
+{
+    std::sort(owners.begin(), owners.end());
+    ++depth; // as above
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].handle && std::binary_search(owners.begin(), owners.end(), entries[i].owner))
+            Kill(entries[i]);
+    if (--depth == 0)
         Compact();
 }
 

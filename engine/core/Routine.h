@@ -145,6 +145,8 @@ public:
     RoutineId Start(Routine routine, ObjectHandle owner);
     void Stop(RoutineId id);
     void StopAllOf(ObjectHandle owner);
+    // Every routine of any of these owners (sorted here), in one pass.
+    void StopAllOf(std::vector<ObjectHandle> owners);
     bool IsRunning(RoutineId id) const;
     size_t Count() const;
 

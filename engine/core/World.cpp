@@ -438,9 +438,10 @@ void World::DestroyComponent(Component& c)
         s->OnComponentDestroyed(c);
     if (c.Has(Component::CREATED))
         c.OnDestroy();
-    routines.StopAllOf(c.Handle());
-    // The step lists and queues still point at it; FreeDestroyed clears them
-    // all in one pass before any memory goes.
+    // Its routines, and the step lists and queues that still point at it, are
+    // dealt with for the whole batch in one pass before any memory goes.
+    if (c.Has(Component::HAS_ROUTINES))
+        routineOwnersToStop.push_back(c.Handle());
     unlistedDestroys = true;
 }
 
@@ -449,6 +450,12 @@ void World::UnlistDestroyed()
     if (!unlistedDestroys)
         return;
     unlistedDestroys = false;
+    if (!routineOwnersToStop.empty()) {
+        // Taken first: a routine's end may destroy more.
+        std::vector<ObjectHandle> owners;
+        owners.swap(routineOwnersToStop);
+        routines.StopAllOf(std::move(owners));
+    }
     const auto destroying = [](const Component* c) { return c && c->IsDestroying(); };
     // Holes, not erasures: a walk may be under way.
     for (auto& list : stepLists)

@@ -194,6 +194,7 @@ private:
     int iterating = 0;
     bool unlistedDestroys = false;           // destroyed components the lists still hold
     std::vector<ObjectHandle> ownersToSweep; // of components destroyed alone
+    std::vector<ObjectHandle> routineOwnersToStop; // destroyed components with routines
     uint64_t nextCreationIndex = 1;
     bool anyDestroyed = false;
 

@@ -153,6 +153,51 @@ TEST_F(Routines, StopWithTheirComponentOrObject)
     EXPECT_EQ(world.Routines().Count(), 0u);
 }
 
+// The routines of everything destroyed in one frame stop together; others run
+// on, even one whose frame, when it goes, destroys something more.
+TEST_F(Routines, ABatchOfDestroysStopsOnlyTheirRoutines)
+{
+    struct Guard {
+        World* world;
+        SceneObject* victim;
+        ~Guard() { world->DestroyImmediate(victim); }
+    };
+    auto forever = [](int& ticks) -> Routine {
+        for (;;) {
+            co_await NextFrame{};
+            ++ticks;
+        }
+    };
+    auto guarded = [](World& w, SceneObject* victim, int& ticks) -> Routine {
+        Guard guard{&w, victim};
+        for (;;) {
+            co_await NextFrame{};
+            ++ticks;
+        }
+    };
+    std::vector<Host*> hosts;
+    std::vector<int> ticks(6, 0);
+    for (int i = 0; i < 5; ++i)
+        hosts.push_back(Make("h")->AddComponent<Host>());
+    SceneObject* victim = Make("victim");
+    Ref<Host> victimHost(victim->AddComponent<Host>());
+    // First in the scheduler's list: its end comes before the others are stopped.
+    hosts[0]->StartRoutine(guarded(world, victim, ticks[0]));
+    for (int i = 0; i < 5; ++i)
+        hosts[static_cast<size_t>(i)]->StartRoutine(forever(ticks[static_cast<size_t>(i)]));
+    victimHost->StartRoutine(forever(ticks[5]));
+    Step();
+    world.Destroy(hosts[0]); // its guarded routine destroys the victim as it goes
+    world.Destroy(&hosts[2]->GetObject());
+    world.Destroy(hosts[4]);
+    Step(3);
+    // Each destroyed one still ran in the frame of its request; hosts[0] has
+    // two routines on one counter.
+    EXPECT_EQ(ticks, (std::vector<int>{4, 4, 2, 4, 2, 2}));
+    EXPECT_FALSE(victimHost);
+    EXPECT_EQ(world.Routines().Count(), 2u);
+}
+
 TEST_F(Routines, ARoutineCanStopItself)
 {
     RoutineId id = 0;
