@@ -24,6 +24,11 @@ bool TypeInfo::IsAssignableTo(const TypeInfo& other) const
     return false;
 }
 
+bool FieldInfo::HasMark(std::string_view mark) const
+{
+    return std::find(marks.begin(), marks.end(), mark) != marks.end();
+}
+
 bool TypeInfo::HasMark(std::string_view mark) const
 {
     for (const TypeInfo* t = this; t; t = t->base)

@@ -100,8 +100,10 @@ struct FieldInfo {
     // struct; the result is the field's storage.
     void* (*address)(void* owner) = nullptr;
     std::string hook; // dependency fields: method called after each assignment
+    std::vector<std::string> marks; // field attributes, e.g. "SceneAttribute"
 
     bool Is(FieldFlags f) const { return (flags & f) != 0; }
+    bool HasMark(std::string_view mark) const;
     template <class V>
     V& Get(Object* owner) const
     {
@@ -323,6 +325,8 @@ public:
     TypeBuilder& Hidden() { Last().flags |= FIELD_HIDDEN; return *this; }
     TypeBuilder& RunTime() { Last().flags &= ~static_cast<uint32_t>(FIELD_AUTHORED); return *this; }
     TypeBuilder& Saved() { Last().flags |= FIELD_SAVED; return *this; }
+    // A mark on the field declared last, for tools (a scene picker, say).
+    TypeBuilder& FieldMark(std::string mark) { Last().marks.push_back(std::move(mark)); return *this; }
     TypeBuilder& Dependency(std::string hook = {})
     {
         Last().flags = (Last().flags & ~static_cast<uint32_t>(FIELD_AUTHORED)) | FIELD_DEPENDENCY;

@@ -8,10 +8,13 @@
 
 class BaseSceneHandlerDefinition;
 
+// The field mark that gives a text field the authoring tools' scene picker.
+inline constexpr const char* SCENE_ATTRIBUTE = "SceneAttribute";
+
 class SceneHandlerConfig : public ConfigurationSO {
     ENGINE_OBJECT(SceneHandlerConfig)
 public:
-    std::string bootScene;
+    std::string bootScene; // marked SCENE_ATTRIBUTE
     BaseSceneHandlerDefinition* definition = nullptr;
     // Kept for the authoring tools; not read at run time.
     bool reloadOnStartup = true;

@@ -72,7 +72,7 @@ ENGINE_DEFINE_TYPE(BaseThing, Component)
 ENGINE_DEFINE_TYPE(DerivedThing, BaseThing)
 {
     t.Field<&DerivedThing::ownPrivate>("ownPrivate").Private().Dependency().Saved();
-    t.Field<&DerivedThing::target>("target");
+    t.Field<&DerivedThing::target>("target").FieldMark("PickerAttribute").FieldMark("Other");
     t.Field<&DerivedThing::other>("other");
     t.Field<&DerivedThing::kind>("kind");
     t.Field<&DerivedThing::inner>("inner");
@@ -124,6 +124,18 @@ TEST(Reflection, MethodsDispatchVirtuallyAndHideBasePrivates)
     EXPECT_EQ(d->hellos, 1);
     EXPECT_NE(t.FindMethod("Secret"), nullptr) << "own private methods are found";
     EXPECT_EQ(t.FindMethod("Missing"), nullptr);
+}
+
+TEST(Reflection, FieldMarksBelongToTheirFieldOnly)
+{
+    const TypeInfo& d = DerivedThing::StaticType();
+    const FieldInfo* target = d.FindField("target");
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->HasMark("PickerAttribute"));
+    EXPECT_TRUE(target->HasMark("Other"));
+    EXPECT_FALSE(target->HasMark("Picker"));
+    EXPECT_FALSE(d.FindField("other")->HasMark("PickerAttribute"));
+    EXPECT_FALSE(d.HasMark("PickerAttribute")) << "a field's mark is not the class's";
 }
 
 TEST(Reflection, ClassRelations)
