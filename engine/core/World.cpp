@@ -380,12 +380,17 @@ void World::DestroyAllNow(const std::vector<ObjectHandle>& targets)
         FreeDestroyed();
 }
 
+// Runs the destroy steps of what goes. Nothing is freed while they run, so a
+// step that destroys more (its own object, say) only adds to the batch.
 bool World::MarkDestroyed(Object* target)
 {
     if (auto* o = dynamic_cast<SceneObject*>(target)) {
         if (o->IsDestroying())
             return false;
+        ++destroyDepth;
         DestroyObjectTree(*o);
+        --destroyDepth;
+        unlistedDestroys = true; // even with no component, it awaits FreeDestroyed
         if (Transform* p = o->GetTransform().Parent()) {
             auto& siblings = p->children;
             siblings.erase(std::find(siblings.begin(), siblings.end(), &o->GetTransform()));
@@ -396,8 +401,19 @@ bool World::MarkDestroyed(Object* target)
     if (auto* c = dynamic_cast<Component*>(target)) {
         if (c->IsDestroying())
             return false;
+        ++destroyDepth;
         DestroyComponent(*c);
-        ownersToSweep.push_back(c->owner->Handle());
+        --destroyDepth;
+        // Unless its object went too, it leaves the object now; its memory
+        // waits for the step lists to let go of it.
+        if (SceneObject* o = c->owner; !o->IsDestroying()) {
+            auto& list = o->components;
+            const auto it = std::find_if(list.begin(), list.end(), [c](const auto& x) { return x.get() == c; });
+            if (it != list.end()) {
+                graveyard.push_back(std::move(*it));
+                list.erase(it);
+            }
+        }
         return true;
     }
     Log::Warning("Only scene objects and components can be destroyed", target);
@@ -406,14 +422,20 @@ bool World::MarkDestroyed(Object* target)
 
 void World::FreeDestroyed()
 {
+    if (destroyDepth > 0)
+        return; // the outermost destroy frees the whole batch
+    ++destroyDepth;
     UnlistDestroyed();
-    // Freeing is what makes every handle to them read as empty.
-    const auto destroying = [](const auto& x) { return x->IsDestroying(); };
-    for (ObjectHandle h : ownersToSweep)
-        if (auto* o = static_cast<SceneObject*>(Object::Resolve(h)); o && !o->IsDestroying())
-            std::erase_if(o->components, destroying);
-    ownersToSweep.clear();
-    std::erase_if(objects, destroying);
+    // Freeing is what makes every handle to them read as empty. One at a
+    // time off the end: a destructor must not find the list half done.
+    while (!graveyard.empty()) {
+        const std::unique_ptr<Component> gone = std::move(graveyard.back());
+        graveyard.pop_back();
+    }
+    std::erase_if(objects, [](const auto& x) { return x->IsDestroying(); });
+    --destroyDepth;
+    if (unlistedDestroys)
+        FreeDestroyed(); // a routine's end or a destructor destroyed more
 }
 
 void World::DestroyObjectTree(SceneObject& object)
@@ -449,13 +471,14 @@ void World::UnlistDestroyed()
 {
     if (!unlistedDestroys)
         return;
-    unlistedDestroys = false;
-    if (!routineOwnersToStop.empty()) {
-        // Taken first: a routine's end may destroy more.
+    // First: a routine's end may destroy more, which the passes below then
+    // take in too.
+    while (!routineOwnersToStop.empty()) {
         std::vector<ObjectHandle> owners;
         owners.swap(routineOwnersToStop);
         routines.StopAllOf(std::move(owners));
     }
+    unlistedDestroys = false;
     const auto destroying = [](const Component* c) { return c && c->IsDestroying(); };
     // Holes, not erasures: a walk may be under way.
     for (auto& list : stepLists)

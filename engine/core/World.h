@@ -192,8 +192,9 @@ private:
     std::vector<Component*> startScratch;
     int batchDepth = 0;
     int iterating = 0;
-    bool unlistedDestroys = false;           // destroyed components the lists still hold
-    std::vector<ObjectHandle> ownersToSweep; // of components destroyed alone
+    bool unlistedDestroys = false;           // destroyed things the lists or the world still hold
+    std::vector<std::unique_ptr<Component>> graveyard; // destroyed alone, not yet freed
+    int destroyDepth = 0; // inside destroy steps, or freeing: nothing else frees
     std::vector<ObjectHandle> routineOwnersToStop; // destroyed components with routines
     uint64_t nextCreationIndex = 1;
     bool anyDestroyed = false;

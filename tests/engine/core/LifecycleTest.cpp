@@ -58,8 +58,25 @@ public:
     }
 };
 
+// On its destruction, destroys its own object at once, or looks for a
+// Recorder beside it.
+class Leaver : public Component {
+    ENGINE_OBJECT(Leaver)
+public:
+    bool takeObject = false;
+    bool* sawRecorder = nullptr;
+    void OnDestroy() override
+    {
+        if (takeObject)
+            GetObject().GetWorld().DestroyImmediate(&GetObject());
+        if (sawRecorder)
+            *sawRecorder = GetObject().GetComponent<Recorder>() != nullptr;
+    }
+};
+
 } // namespace
 
+ENGINE_DEFINE_TYPE(Leaver, Component) {}
 ENGINE_DEFINE_TYPE(Killer, Component) {}
 ENGINE_DEFINE_TYPE(Spawner, Component) {}
 ENGINE_DEFINE_TYPE(Recorder, Component) {}
@@ -223,6 +240,33 @@ TEST_F(Lifecycle, ManyDestroysInOneFrameAllRunAndFree)
     EXPECT_EQ(world.Objects().size(), 3u);
     Step();
     EXPECT_EQ(Take(), (V{"k.physics", "k.physics", "k.frame", "k.frame", "k.late", "k.late"}));
+}
+
+TEST_F(Lifecycle, AComponentWhoseDestroyStepTakesItsObjectGoesWithIt)
+{
+    SceneObject* o = Make();
+    auto* leaver = o->AddComponent<Leaver>();
+    leaver->takeObject = true;
+    Ref<SceneObject> ref(o);
+    world.DestroyImmediate(leaver);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(world.Objects().empty());
+}
+
+TEST_F(Lifecycle, AComponentDestroyedAloneLeavesItsObjectAtOnce)
+{
+    // Both due at the end of one frame: the recorder goes first, and the
+    // leaver's destroy step no longer finds it on the object.
+    SceneObject* o = Make();
+    Recorder* r = Add(o, "r");
+    auto* leaver = o->AddComponent<Leaver>();
+    bool sawRecorder = true;
+    leaver->sawRecorder = &sawRecorder;
+    world.Destroy(r);
+    world.Destroy(leaver);
+    Step();
+    EXPECT_FALSE(sawRecorder);
+    EXPECT_TRUE(o->Components().empty());
 }
 
 TEST_F(Lifecycle, DestroyingAParentDestroysItsChildren)
