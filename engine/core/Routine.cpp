@@ -147,27 +147,28 @@ void RoutineScheduler::Stop(RoutineId id)
         Compact();
 }
 
-void RoutineScheduler::StopAllOf(ObjectHandle owner)
+template <class Pick>
+void RoutineScheduler::KillWhere(Pick&& pick)
 {
     // A frame that goes may stop or start more; the list keeps its places
     // until the walk ends.
     ++depth;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].handle && entries[i].owner == owner)
+        if (entries[i].handle && pick(entries[i]))
             Kill(entries[i]);
     if (--depth == 0)
         Compact();
 }
 
+void RoutineScheduler::StopAllOf(ObjectHandle owner)
+{
+    KillWhere([owner](const Entry& e) { return e.owner == owner; });
+}
+
 void RoutineScheduler::StopAllOf(std::vector<ObjectHandle> owners)
 {
     std::sort(owners.begin(), owners.end());
-    ++depth; // as above
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].handle && std::binary_search(owners.begin(), owners.end(), entries[i].owner))
-            Kill(entries[i]);
-    if (--depth == 0)
-        Compact();
+    KillWhere([&owners](const Entry& e) { return std::binary_search(owners.begin(), owners.end(), e.owner); });
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const

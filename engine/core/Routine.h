@@ -172,6 +172,9 @@ private:
     // Resumes an entry and, when it ends, the parents that waited on it.
     void Resume(size_t index);
     void Kill(Entry& e);
+    // Kills every live entry `pick` accepts, in one walk.
+    template <class Pick>
+    void KillWhere(Pick&& pick);
     void Compact();
 
     std::vector<Entry> entries;
