@@ -11,5 +11,12 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
 fi
 
+# A compiler cache, where the machine has one, makes rebuilds of other trees cheap.
+if command -v ccache >/dev/null 2>&1; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}" CCACHE_NOHASHDIR=1
+fi
+
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" "$@"
+# MINER_JOBS bounds the compile jobs when several builds share one machine.
+cmake --build "$dir" -j "${MINER_JOBS:-$(nproc)}" "$@"

@@ -10,7 +10,7 @@ PACKAGES=(
   libfmt-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   default-jdk-headless
-  xvfb xauth sox
+  xvfb xauth sox ccache
 )
 
 missing=()
