@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 
@@ -53,6 +54,8 @@ void PlatformEvents::OnPlatformEvents(World&)
         return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (Window* window = Window::Current())
+            window->HandleEvent(e); // size changes, F11
         switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: RequestQuit(); break;

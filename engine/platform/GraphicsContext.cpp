@@ -1,0 +1,285 @@
+#include "engine/platform/GraphicsContext.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+bool WritePng(const std::string& path, const Image& image, std::string* error)
+{
+    if (image.Empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
+        if (error)
+            *error = "cannot write " + path + ": the image is empty";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        if (error)
+            *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReadImage(const std::string& path, Image& out, std::string* error)
+{
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        if (error)
+            *error = "cannot read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+namespace {
+
+// Reads the bound read framebuffer into an image, top row first.
+Image ReadBound(int width, int height)
+{
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &img.rgba[y * row];
+        uint8_t* b = &img.rgba[(height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return img;
+}
+
+std::string GlDescription()
+{
+    auto str = [](GLenum e) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(s ? s : "?");
+    };
+    return str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
+}
+
+// A framebuffer object of colour and depth, multisampled when asked, with a
+// single-sample one beside it that the samples resolve into for reading.
+class OffscreenContext : public GraphicsContext {
+public:
+    ~OffscreenContext() override
+    {
+        if (display != EGL_NO_DISPLAY) {
+            if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+                DeleteTargets();
+                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            }
+            if (context != EGL_NO_CONTEXT)
+                eglDestroyContext(display, context);
+            eglTerminate(display);
+        }
+    }
+
+    bool Open(const OffscreenOptions& options, std::string& error)
+    {
+        api = options.api;
+        if (const char* env = std::getenv("MINER_GL_API"); env && api == GraphicsApi::GlCore33 &&
+                                                              std::string(env) == "gles")
+            api = GraphicsApi::Gles30;
+        if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+            error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
+            return false;
+        }
+        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY) {
+            error = "no surfaceless EGL display";
+            return false;
+        }
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(display, &major, &minor)) {
+            eglTerminate(display);
+            display = EGL_NO_DISPLAY;
+            error = "the surfaceless EGL display does not initialise";
+            return false;
+        }
+        const bool gles = api == GraphicsApi::Gles30;
+        if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+            error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind desktop OpenGL";
+            return false;
+        }
+        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                        gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        // Surfaceless contexts need no config on Mesa; one is used when offered.
+        if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0)
+            config = nullptr;
+        std::vector<EGLint> ctxAttribs;
+        if (gles) {
+            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+        } else {
+            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                          EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        }
+        context = eglCreateContext(display, config ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttribs.data());
+        if (context == EGL_NO_CONTEXT) {
+            error = std::string("EGL cannot create a ") + (gles ? "GLES 3.0" : "GL 3.3 core") + " context";
+            return false;
+        }
+        if (!MakeCurrent()) {
+            error = "the EGL context cannot be made current";
+            return false;
+        }
+        wantSamples = options.samples;
+        description = GlDescription();
+        if (!MakeTargets(options.width, options.height)) {
+            error = "the framebuffer object is incomplete";
+            return false;
+        }
+        return true;
+    }
+
+    bool MakeCurrent() override
+    {
+        return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+    }
+
+    void BeginFrame() override
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msaaFbo : fbo);
+        glViewport(0, 0, width, height);
+        resolved = false;
+    }
+
+    void EndFrame() override
+    {
+        Resolve();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    Image ReadPixels() override
+    {
+        GLint drawBinding = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+        Resolve();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        Image img = ReadBound(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+        return img;
+    }
+
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    unsigned FramebufferId() const override { return samples > 1 ? msaaFbo : fbo; }
+    GraphicsApi Api() const override { return api; }
+    int Samples() const override { return samples; }
+    std::string Description() const override { return description; }
+
+    bool Resize(int w, int h) override
+    {
+        w = std::max(1, w);
+        h = std::max(1, h);
+        if (w == width && h == height)
+            return true;
+        DeleteTargets();
+        return MakeTargets(w, h);
+    }
+
+private:
+    void Resolve()
+    {
+        if (samples <= 1 || resolved)
+            return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        resolved = true;
+    }
+
+    bool MakeTargets(int w, int h)
+    {
+        width = w;
+        height = h;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(wantSamples, static_cast<int>(maxSamples));
+        if (samples < 2)
+            samples = 1;
+
+        auto makeFbo = [&](GLuint& f, GLuint& colour, GLuint& depth, int s) {
+            glGenFramebuffers(1, &f);
+            glBindFramebuffer(GL_FRAMEBUFFER, f);
+            glGenRenderbuffers(1, &colour);
+            glBindRenderbuffer(GL_RENDERBUFFER, colour);
+            if (s > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            if (s > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+            return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        };
+        bool ok = makeFbo(fbo, colourRb, depthRb, 1);
+        if (samples > 1 && !makeFbo(msaaFbo, msaaColourRb, msaaDepthRb, samples)) {
+            Log::Warning("Offscreen drawing: no multisampled framebuffer; drawing without MSAA");
+            samples = 1;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, FramebufferId());
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return ok;
+    }
+
+    void DeleteTargets()
+    {
+        const GLuint fbos[] = {fbo, msaaFbo};
+        const GLuint rbs[] = {colourRb, depthRb, msaaColourRb, msaaDepthRb};
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(2, fbos);
+        glDeleteRenderbuffers(4, rbs);
+        fbo = msaaFbo = colourRb = depthRb = msaaColourRb = msaaDepthRb = 0;
+    }
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    GraphicsApi api = GraphicsApi::GlCore33;
+    std::string description;
+    int width = 0, height = 0;
+    int wantSamples = 4;
+    int samples = 1;
+    bool resolved = false;
+    GLuint fbo = 0, colourRb = 0, depthRb = 0;
+    GLuint msaaFbo = 0, msaaColourRb = 0, msaaDepthRb = 0;
+};
+
+} // namespace
+
+std::unique_ptr<GraphicsContext> CreateOffscreenContext(const OffscreenOptions& options, std::string& error)
+{
+    auto ctx = std::make_unique<OffscreenContext>();
+    if (!ctx->Open(options, error))
+        return nullptr;
+    return ctx;
+}
+
+} // namespace engine

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+#include "engine/platform/GraphicsContext.h"
+
+using namespace engine;
+
+namespace {
+
+struct ContextCase {
+    const char* name;
+    GraphicsApi api;
+    int samples;
+};
+
+class OffscreenContextTest : public testing::TestWithParam<ContextCase> {};
+
+} // namespace
+
+TEST_P(OffscreenContextTest, ClearsReadsBackAndResizes)
+{
+    const ContextCase c = GetParam();
+    std::string error;
+    auto ctx = CreateOffscreenContext({.width = 32, .height = 16, .samples = c.samples, .api = c.api}, error);
+    if (!ctx)
+        GTEST_SKIP() << "no offscreen GL here: " << error;
+    EXPECT_EQ(ctx->Api(), c.api);
+    EXPECT_GE(ctx->Samples(), 1);
+    if (c.samples <= 1) {
+        EXPECT_EQ(ctx->Samples(), 1);
+    }
+
+    ctx->BeginFrame();
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The top half green: the image must come back with its top row first.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 8, 32, 8);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    const Image mid = ctx->ReadPixels(); // inside the frame
+    ctx->EndFrame();
+    ASSERT_EQ(mid.width, 32);
+    ASSERT_EQ(mid.height, 16);
+    EXPECT_EQ(mid.At(0, 0)[1], 255);
+    EXPECT_EQ(mid.At(0, 0)[0], 0);
+    EXPECT_EQ(mid.At(31, 15)[0], 255);
+    EXPECT_EQ(mid.At(31, 15)[1], 0);
+    EXPECT_EQ(ctx->ReadPixels().rgba, mid.rgba); // after the frame, the same picture
+
+    ASSERT_TRUE(ctx->Resize(8, 4));
+    ctx->BeginFrame();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ctx->EndFrame();
+    const Image small = ctx->ReadPixels();
+    ASSERT_EQ(small.width, 8);
+    ASSERT_EQ(small.height, 4);
+    EXPECT_EQ(small.At(7, 3)[2], 255);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apis, OffscreenContextTest,
+                         testing::Values(ContextCase{"core", GraphicsApi::GlCore33, 1},
+                                         ContextCase{"coreMsaa", GraphicsApi::GlCore33, 4},
+                                         ContextCase{"gles", GraphicsApi::Gles30, 1},
+                                         ContextCase{"glesMsaa", GraphicsApi::Gles30, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Png, WritesAndReadsBackTheSamePixels)
+{
+    Image img;
+    img.width = 3;
+    img.height = 2;
+    for (int i = 0; i < 6; ++i)
+        img.rgba.insert(img.rgba.end(), {static_cast<uint8_t>(i * 40), 7, static_cast<uint8_t>(255 - i), 255});
+    const auto path = (std::filesystem::temp_directory_path() / "miner-png-test.png").string();
+    std::string error;
+    ASSERT_TRUE(WritePng(path, img, &error)) << error;
+    Image back;
+    ASSERT_TRUE(ReadImage(path, back, &error)) << error;
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, img.rgba);
+    std::filesystem::remove(path);
+}
+
+TEST(Png, RefusesWhatCannotBeWrittenOrRead)
+{
+    std::string error;
+    EXPECT_FALSE(WritePng("/tmp/x.png", Image{}, &error));
+    EXPECT_NE(error.find("empty"), std::string::npos);
+    Image one{1, 1, {1, 2, 3, 4}};
+    EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", one, &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+    Image back;
+    EXPECT_FALSE(ReadImage("/nonexistent-dir/x.png", back, &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
