@@ -1,71 +1,153 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <CLI/CLI.hpp>
 
 namespace {
-bool ParseCount(const std::string& text, long& out)
+
+constexpr double FRAMES_PER_SECOND = 60.0;
+constexpr int MAX_SIZE = 8192;
+
+bool ParseWhole(const std::string& text, long& out)
 {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end && out >= 0;
+    return !text.empty() && ec == std::errc() && p == end;
 }
+
+bool ParseSeconds(const std::string& text, double& out)
+{
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && p == end && std::isfinite(out) && out >= 0;
+}
+
+// The options and their help texts; parsing and the usage text share it.
+struct Options {
+    CLI::App app{"A mining game: run along the track, mine crystals, sell them and upgrade the pickaxe."};
+    std::string frames, seconds, seed, size;
+    std::vector<std::string> screenshots;
+
+    explicit Options(CommandLine& o, const std::string& program)
+    {
+        app.name(program);
+        app.set_help_flag("-h,--help", "show this text and exit");
+        app.add_flag("--headless", o.headless, "no window and no sound device; the clock steps 1/60 s a frame");
+        app.add_option("--frames", frames, "run N frames, then exit")->type_name("N");
+        app.add_option("--seconds", seconds, "run S seconds of game time (60 frames a second), then exit")
+            ->type_name("S");
+        app.add_option("--data-dir", o.dataDir, "keep progress in DIR instead of the user's data folder")
+            ->type_name("DIR");
+        app.add_option("--assets", o.assetsDir, "read content from DIR instead of the built-in assets folder")
+            ->type_name("DIR");
+        app.add_option("--seed", seed, "seed of the random numbers (crystal layouts, effects)")->type_name("N");
+        app.add_option("--input", o.inputFile, "play the timed presses and releases of FILE (docs/input-script.md)")
+            ->type_name("FILE");
+        app.add_flag("--autoplay", o.autoplay, "a bot plays: mine until full, sell, collect, buy what it can");
+        app.add_option("--screenshot", screenshots, "save a PNG of the frame at T seconds (any number of times)")
+            ->type_name("T:FILE")
+            ->allow_extra_args(false);
+        app.add_option("--dump-state", o.dumpStateFile, "write the game's state at exit to FILE as JSON "
+                                                         "(docs/state-dump.md)")
+            ->type_name("FILE");
+        app.add_option("--size", size, "window or picture size in pixels (default 720x1280)")->type_name("WxH");
+    }
+};
+
+// Each check returns an error naming the option, or an empty string.
+std::string Finish(Options& parsed, CommandLine& o)
+{
+    if (!parsed.frames.empty()) {
+        long n = 0;
+        if (!ParseWhole(parsed.frames, n) || n < 0)
+            return "--frames: expected a whole number of frames (0 or more), not \"" + parsed.frames + "\"";
+        o.frames = n;
+    }
+    if (!parsed.seconds.empty()) {
+        double s = 0;
+        if (!ParseSeconds(parsed.seconds, s) || s > 1e7)
+            return "--seconds: expected a number of seconds (0 or more), not \"" + parsed.seconds + "\"";
+        o.seconds = s;
+    }
+    if (o.frames && o.seconds)
+        return "--seconds: give either --frames or --seconds, not both";
+    if (!parsed.seed.empty()) {
+        uint64_t n = 0;
+        const char* end = parsed.seed.data() + parsed.seed.size();
+        auto [p, ec] = std::from_chars(parsed.seed.data(), end, n);
+        if (parsed.seed.empty() || ec != std::errc() || p != end)
+            return "--seed: expected a whole number from 0 to 18446744073709551615, not \"" + parsed.seed + "\"";
+        o.seed = n;
+    }
+    for (const std::string& shot : parsed.screenshots) {
+        const size_t colon = shot.find(':');
+        ScreenshotRequest r;
+        if (colon == std::string::npos || !ParseSeconds(shot.substr(0, colon), r.seconds))
+            return "--screenshot: expected T:FILE with T in seconds (0 or more), not \"" + shot + "\"";
+        r.file = shot.substr(colon + 1);
+        if (r.file.empty())
+            return "--screenshot: \"" + shot + "\" names no file";
+        o.screenshots.push_back(std::move(r));
+    }
+    if (!parsed.size.empty()) {
+        const size_t x = parsed.size.find('x');
+        long w = 0, h = 0;
+        if (x == std::string::npos || !ParseWhole(parsed.size.substr(0, x), w) ||
+            !ParseWhole(parsed.size.substr(x + 1), h) || w < 1 || h < 1 || w > MAX_SIZE || h > MAX_SIZE)
+            return "--size: expected WxH in pixels, each from 1 to " + std::to_string(MAX_SIZE) + ", not \"" +
+                   parsed.size + "\"";
+        o.width = static_cast<int>(w);
+        o.height = static_cast<int>(h);
+    }
+    if (parsed.app.count("--data-dir") && o.dataDir.empty())
+        return "--data-dir: expected a folder, not an empty text";
+    if (parsed.app.count("--assets") && o.assetsDir.empty())
+        return "--assets: expected a folder, not an empty text";
+    if (parsed.app.count("--input") && o.inputFile.empty())
+        return "--input: expected a file, not an empty text";
+    if (parsed.app.count("--dump-state") && o.dumpStateFile.empty())
+        return "--dump-state: expected a file, not an empty text";
+    if (o.autoplay && !o.inputFile.empty())
+        return "--autoplay and --input both drive the game; give one of them";
+    return {};
+}
+
 } // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args)
 {
     ParseResult r;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* name) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                r.error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            r.options.help = true;
-        } else if (a == "--headless") {
-            r.options.headless = true;
-        } else if (a == "--frames") {
-            const std::string* v = value("--frames");
-            if (!v)
-                return r;
-            long n = 0;
-            if (!ParseCount(*v, n)) {
-                r.error = "--frames needs a whole number of frames, not \"" + *v + "\"";
-                return r;
-            }
-            r.options.frames = n;
-        } else if (a == "--data-dir") {
-            const std::string* v = value("--data-dir");
-            if (!v)
-                return r;
-            if (v->empty()) {
-                r.error = "--data-dir needs a folder";
-                return r;
-            }
-            r.options.dataDir = *v;
-        } else if (a == "--assets") {
-            const std::string* v = value("--assets");
-            if (!v)
-                return r;
-            r.options.assetsDir = *v;
-        } else {
-            r.error = "unknown argument \"" + a + "\"";
-            return r;
-        }
+    Options parsed(r.options, "miner");
+    // CLI11 reads the arguments back to front.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        parsed.app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        r.options.help = true;
+        return r;
+    } catch (const CLI::ParseError& e) {
+        r.error = e.what();
+        return r;
     }
+    r.error = Finish(parsed, r.options);
     return r;
 }
 
 std::string UsageText(const std::string& program)
 {
-    return "Usage: " + program +
-           " [options]\n"
-           "  --headless         run without a window, sound device or real clock (1/60 s a frame)\n"
-           "  --frames N         run N frames, then exit\n"
-           "  --data-dir PATH    keep progress in PATH instead of the user's data folder\n"
-           "  --assets PATH      read content from PATH instead of the built-in assets folder\n"
-           "  --help             show this text\n";
+    CommandLine scratch;
+    Options parsed(scratch, program);
+    return parsed.app.help();
+}
+
+std::optional<long> FrameLimit(const CommandLine& options)
+{
+    if (options.frames)
+        return options.frames;
+    if (options.seconds)
+        return static_cast<long>(std::ceil(*options.seconds * FRAMES_PER_SECOND - 1e-9));
+    return std::nullopt;
 }

@@ -6,12 +6,17 @@
 #include <memory>
 #include <thread>
 
+#include "Autoplay.h"
 #include "CommandLine.h"
+#include "InputScript.h"
+#include "StateDump.h"
+#include "WorldInput.h"
 #include "engine/EngineModule.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlatformEvents.h"
@@ -24,7 +29,8 @@ int main(int argc, char** argv)
     const std::string program = argc > 0 ? argv[0] : "miner";
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), parsed.error.c_str(), UsageText(program).c_str());
+        std::fprintf(stderr, "%s: %s\nRun \"%s --help\" for the options.\n", program.c_str(), parsed.error.c_str(),
+                     program.c_str());
         return 2;
     }
     const CommandLine& options = parsed.options;
@@ -32,6 +38,19 @@ int main(int argc, char** argv)
         std::printf("%s", UsageText(program).c_str());
         return 0;
     }
+
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        InputScriptError error;
+        if (!ReadInputScript(options.inputFile, script, error)) {
+            std::fprintf(stderr, "%s: --input: %s\n", program.c_str(), error.Message(options.inputFile).c_str());
+            return 2;
+        }
+    }
+    if (options.seed)
+        engine::Random::InitState(*options.seed);
+    if (!options.screenshots.empty())
+        engine::Log::Warning("--screenshot: this build draws nothing yet; no picture is saved");
 
     if (!options.dataDir.empty())
         engine::Paths::SetDataDir(options.dataDir);
@@ -57,11 +76,20 @@ int main(int argc, char** argv)
     events.Start(!options.headless);
 
     GameStartup::Boot(world);
-    if (!options.frames)
+    const std::optional<long> frameLimit = FrameLimit(options);
+    if (!frameLimit)
         engine::Log::Info("Running; press Ctrl-C to quit");
+    // Scripted input and the bot act at the start of each frame, before the
+    // frame's own steps, as a touch would.
+    InputPlayback playback(std::move(script));
+    WorldInput input(world);
+    std::unique_ptr<Autoplay> bot = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
     using FrameClock = std::chrono::steady_clock;
     auto nextFrame = FrameClock::now();
-    for (long frame = 0; !events.QuitRequested() && (!options.frames || frame < *options.frames); ++frame) {
+    for (long frame = 0; !events.QuitRequested() && (!frameLimit || frame < *frameLimit); ++frame) {
+        playback.Step(frame, input);
+        if (bot)
+            bot->Step();
         world.Frame();
         if (!options.headless) {
             nextFrame += std::chrono::microseconds(16667);
@@ -70,5 +98,7 @@ int main(int argc, char** argv)
     }
     // Quitting: the save handler and others write what they keep.
     world.NotifyQuit();
+    if (!options.dumpStateFile.empty() && !WriteStateDump(world, options.dumpStateFile))
+        return 1;
     return 0;
 }

@@ -4,7 +4,7 @@
 
 struct ArgsCase {
     std::vector<std::string> args;
-    const char* error; // empty: accepted
+    const char* error; // empty: accepted; otherwise a part of the message
 };
 
 class CommandLineArgs : public testing::TestWithParam<ArgsCase> {};
@@ -16,24 +16,82 @@ TEST_P(CommandLineArgs, AcceptOrExplain)
     if (*error == '\0')
         EXPECT_TRUE(r.error.empty()) << r.error;
     else
-        EXPECT_NE(r.error.find(error), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(error), std::string::npos) << "message: " << r.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineArgs,
-    testing::Values(ArgsCase{{}, ""}, ArgsCase{{"--headless", "--frames", "10"}, ""},
-                    ArgsCase{{"--data-dir", "/tmp/x"}, ""}, ArgsCase{{"--frames"}, "--frames needs a value"},
-                    ArgsCase{{"--frames", "-3"}, "whole number"}, ArgsCase{{"--frames", "12abc"}, "whole number"},
-                    ArgsCase{{"--data-dir", ""}, "needs a folder"}, ArgsCase{{"--fast"}, "unknown argument \"--fast\""},
-                    ArgsCase{{"frames"}, "unknown argument"}));
+    testing::Values(
+        ArgsCase{{}, ""}, ArgsCase{{"--headless", "--frames", "10"}, ""}, ArgsCase{{"--data-dir", "/tmp/x"}, ""},
+        ArgsCase{{"--seconds", "2.5"}, ""}, ArgsCase{{"--seed", "18446744073709551615"}, ""},
+        ArgsCase{{"--screenshot", "0:a.png", "--screenshot", "1.5:b c.png"}, ""},
+        ArgsCase{{"--size", "1080x1920"}, ""}, ArgsCase{{"--autoplay", "--dump-state", "s.json"}, ""},
+        ArgsCase{{"--input", "play.txt"}, ""},
+        // Every refusal names its option.
+        ArgsCase{{"--frames"}, "--frames"}, ArgsCase{{"--frames", "-3"}, "--frames: expected a whole number"},
+        ArgsCase{{"--frames", "12abc"}, "--frames: expected a whole number"},
+        ArgsCase{{"--frames", "10", "--seconds", "1"}, "--seconds"},
+        ArgsCase{{"--seconds", "soon"}, "--seconds: expected a number of seconds"},
+        ArgsCase{{"--seconds", "-1"}, "--seconds: expected"}, ArgsCase{{"--seconds", "nan"}, "--seconds: expected"},
+        ArgsCase{{"--seed", "-1"}, "--seed: expected a whole number"},
+        ArgsCase{{"--seed", "18446744073709551616"}, "--seed: expected"},
+        ArgsCase{{"--screenshot", "a.png"}, "--screenshot: expected T:FILE"},
+        ArgsCase{{"--screenshot", "x:a.png"}, "--screenshot: expected T:FILE"},
+        ArgsCase{{"--screenshot", "2:"}, "--screenshot: \"2:\" names no file"},
+        ArgsCase{{"--size", "720"}, "--size: expected WxH"}, ArgsCase{{"--size", "0x100"}, "--size: expected WxH"},
+        ArgsCase{{"--size", "100x99999"}, "--size: expected WxH"},
+        ArgsCase{{"--data-dir", ""}, "--data-dir: expected a folder"},
+        ArgsCase{{"--assets", ""}, "--assets: expected a folder"},
+        ArgsCase{{"--dump-state", ""}, "--dump-state: expected a file"},
+        ArgsCase{{"--autoplay", "--input", "a.txt"}, "--autoplay and --input"},
+        ArgsCase{{"--fast"}, "--fast"}, ArgsCase{{"frames"}, "frames"}));
 
 TEST(CommandLine, ReadsValues)
 {
-    const ParseResult r = ParseCommandLine({"--headless", "--frames", "25", "--data-dir", "d", "--assets", "a"});
-    ASSERT_TRUE(r.error.empty());
-    EXPECT_TRUE(r.options.headless);
-    EXPECT_EQ(r.options.frames, 25);
-    EXPECT_EQ(r.options.dataDir, "d");
-    EXPECT_EQ(r.options.assetsDir, "a");
-    EXPECT_FALSE(ParseCommandLine({}).options.frames.has_value());
+    const ParseResult r = ParseCommandLine({"--headless", "--frames", "25", "--data-dir", "d", "--assets", "a",
+                                            "--seed", "42", "--screenshot", "1.5:one.png", "--screenshot", "3:two.png",
+                                            "--size", "360x640", "--dump-state", "out.json", "--autoplay"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    const CommandLine& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.frames, 25);
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.assetsDir, "a");
+    EXPECT_EQ(o.seed, 42u);
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_DOUBLE_EQ(o.screenshots[0].seconds, 1.5);
+    EXPECT_EQ(o.screenshots[0].file, "one.png");
+    EXPECT_EQ(o.screenshots[1].file, "two.png");
+    EXPECT_EQ(o.width, 360);
+    EXPECT_EQ(o.height, 640);
+    EXPECT_EQ(o.dumpStateFile, "out.json");
+
+    const CommandLine defaults = ParseCommandLine({}).options;
+    EXPECT_FALSE(defaults.frames.has_value());
+    EXPECT_FALSE(defaults.seed.has_value());
+    EXPECT_EQ(defaults.width, 720);
+    EXPECT_EQ(defaults.height, 1280);
+}
+
+TEST(CommandLine, HelpAndFrameLimit)
+{
+    EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
+    EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
+    const std::string usage = UsageText("miner");
+    for (const char* option : {"--headless", "--frames", "--seconds", "--data-dir", "--assets", "--seed", "--input",
+                               "--autoplay", "--screenshot", "--dump-state", "--size"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+
+    // --seconds counts 60 frames a second, rounded up so the last one is not cut.
+    const struct {
+        std::vector<std::string> args;
+        std::optional<long> frames;
+    } limits[] = {{{}, std::nullopt},
+                  {{"--frames", "7"}, 7},
+                  {{"--seconds", "2"}, 120},
+                  {{"--seconds", "0.01"}, 1},
+                  {{"--seconds", "0"}, 0}};
+    for (const auto& [args, frames] : limits)
+        EXPECT_EQ(FrameLimit(ParseCommandLine(args).options), frames) << (args.empty() ? "" : args.back());
 }

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "InputScript.h"
+
+namespace {
+
+// One event per line of text: "<frame> press|release <target> @<line>".
+std::string Render(const InputScript& s)
+{
+    std::ostringstream out;
+    for (const InputEvent& e : s.events)
+        out << e.frame << ' ' << (e.press ? "press " : "release ") << e.target.Describe() << " @" << e.line << '\n';
+    return out.str();
+}
+
+struct GoodCase {
+    const char* name;
+    const char* script;
+    const char* events;
+};
+
+class InputScriptReads : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(InputScriptReads, Events)
+{
+    InputScript s;
+    InputScriptError error;
+    ASSERT_TRUE(ParseInputScript(GetParam().script, s, error)) << error.Message("script");
+    EXPECT_EQ(Render(s), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InputScriptReads,
+    testing::Values(
+        GoodCase{"empty", "", ""}, GoodCase{"comments", "# nothing\n\n   # still nothing\n", ""},
+        GoodCase{"press and release, seconds and frames",
+                 "0.5 press element MoveButton\n90f release element MoveButton\n",
+                 "30 press element MoveButton @1\n90 release element MoveButton @2\n"},
+        GoodCase{"seconds with a unit", "1s press key Space\n", "60 press key Space @1\n"},
+        GoodCase{"tap releases on the next frame", "2 tap point 360 1100\n",
+                 "120 press point 360 1100 @1\n121 release point 360 1100 @1\n"},
+        // A hold's release comes before a later line's events, even at the same frame.
+        GoodCase{"hold", "0 hold element MoveButton 2.5\n2.5 press element MoveButton  # again\n",
+                 "0 press element MoveButton @1\n150 release element MoveButton @1\n150 press element MoveButton "
+                 "@2\n"},
+        GoodCase{"hold past the last line", "0 hold key A 10f\n1f press key B\n",
+                 "0 press key A @1\n1 press key B @2\n10 release key A @1\n"},
+        GoodCase{"quoted names and CRLF", "0 press element \"Top Button\"\r\n0.1 release element \"Top Button\"\r\n",
+                 "0 press element \"Top Button\" @1\n6 release element \"Top Button\" @2\n"},
+        GoodCase{"unreleased press holds to the end", "3 press element MoveButton",
+                 "180 press element MoveButton @1\n"},
+        GoodCase{"same time, several targets", "1 press key Left\n1 press key Right\n",
+                 "60 press key Left @1\n60 press key Right @2\n"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
+
+struct BadCase {
+    const char* script;
+    int line, column;
+    const char* what; // a part of the message
+};
+
+class InputScriptRefuses : public testing::TestWithParam<BadCase> {};
+
+TEST_P(InputScriptRefuses, SaysWhatAndWhere)
+{
+    InputScript s;
+    s.events.push_back({});
+    InputScriptError error;
+    ASSERT_FALSE(ParseInputScript(GetParam().script, s, error));
+    EXPECT_TRUE(s.events.empty()) << "a refused script leaves no events";
+    EXPECT_EQ(error.line, GetParam().line) << error.what;
+    EXPECT_EQ(error.column, GetParam().column) << error.what;
+    EXPECT_NE(error.what.find(GetParam().what), std::string::npos) << error.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InputScriptRefuses,
+    testing::Values(
+        BadCase{"soon press key A", 1, 1, "expected a time"}, BadCase{"-1 press key A", 1, 1, "expected a time"},
+        BadCase{"1.5x press key A", 1, 1, "expected a time"}, BadCase{"-3f press key A", 1, 1, "expected a time"},
+        BadCase{"\n2 press key A\n1 release key A", 3, 1, "comes before the line above"},
+        BadCase{"1", 1, 2, "expected an action"}, BadCase{"1 push key A", 1, 3, "unknown action \"push\""},
+        BadCase{"1 press", 1, 8, "expected a target"}, BadCase{"1 press button A", 1, 9, "unknown target \"button\""},
+        BadCase{"1 press element", 1, 16, "the element's name"},
+        BadCase{"1 press point 10", 1, 17, "X and Y"}, BadCase{"1 press point 10 up", 1, 18, "screen coordinate"},
+        BadCase{"1 press point -5 10", 1, 15, "screen coordinate"},
+        BadCase{"1 press key Spcae", 1, 13, "unknown key \"Spcae\""}, BadCase{"1 press key F13", 1, 13, "unknown key"},
+        BadCase{"1 press element \"Top", 1, 17, "no closing quote"},
+        BadCase{"1 press key A extra", 1, 15, "unexpected \"extra\""},
+        BadCase{"1 hold key A", 1, 13, "how long to hold"}, BadCase{"1 hold key A 0", 1, 14, "at least one frame"},
+        BadCase{"1 release key A", 1, 3, "released but not held"},
+        BadCase{"1 press key A\n2 press key A", 2, 3, "pressed again while the press of line 1"},
+        BadCase{"1 hold key A 5\n2 release key A", 2, 3, "released by the hold of line 1"},
+        BadCase{"1 tap key A\n1 press key A", 2, 3, "pressed again"}));
+
+TEST(InputScript, ErrorMessageNamesFileLineAndColumn)
+{
+    EXPECT_EQ((InputScriptError{3, 7, "bad"}).Message("play.txt"), "play.txt:3:7: bad");
+    EXPECT_EQ((InputScriptError{3, 0, "bad"}).Message("play.txt"), "play.txt:3: bad");
+    EXPECT_EQ((InputScriptError{0, 0, "cannot be read"}).Message("play.txt"), "play.txt: cannot be read");
+    InputScript s;
+    InputScriptError error;
+    EXPECT_FALSE(ReadInputScript("/nonexistent/play.txt", s, error));
+    EXPECT_EQ(error.line, 0);
+}
+
+// Records what reaches it; "Missing" is an element that is not there.
+struct RecordingTarget : InputTarget {
+    std::vector<std::string> log;
+    bool Press(const InputTargetSpec& t) override { return Note("down ", t); }
+    bool Release(const InputTargetSpec& t) override { return Note("up ", t); }
+    bool Note(const char* what, const InputTargetSpec& t)
+    {
+        log.push_back(what + t.Describe());
+        return t.name != "Missing";
+    }
+};
+
+TEST(InputPlayback, DeliversEachEventOnceAtItsFrame)
+{
+    InputScript s;
+    InputScriptError error;
+    ASSERT_TRUE(ParseInputScript("0 press element Go\n2f release element Go\n2f tap element Missing\n", s, error));
+    InputPlayback playback(s);
+    RecordingTarget target;
+    playback.Step(0, target);
+    EXPECT_EQ(target.log, (std::vector<std::string>{"down element Go"}));
+    playback.Step(1, target);
+    EXPECT_EQ(target.log.size(), 1u);
+    // A frame skipped (a slow frame in a window) still delivers what was due, in order.
+    playback.Step(5, target);
+    EXPECT_EQ(target.log, (std::vector<std::string>{"down element Go", "up element Go", "down element Missing",
+                                                    "up element Missing"}));
+    EXPECT_TRUE(playback.Finished());
+    playback.Step(6, target);
+    EXPECT_EQ(target.log.size(), 4u);
+}
+
+} // namespace
