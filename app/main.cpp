@@ -19,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/scene/AssetPaths.h"
 #include "engine/platform/PlatformEvents.h"
 #include "game/GameModule.h"
 #include "game/core/GameStartup.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     if (!options.dataDir.empty())
         engine::Paths::SetDataDir(options.dataDir);
     if (!options.assetsDir.empty())
-        engine::Resources::SetRoot(std::filesystem::path(options.assetsDir) / "resources");
+        engine::AssetPaths::UseContentFolder(options.assetsDir);
 
     engine::RegisterEngineTypes();
     RegisterGameTypes();

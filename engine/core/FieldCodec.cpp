@@ -1,11 +1,13 @@
 #include "engine/core/FieldCodec.h"
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonText.h"
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -27,6 +29,67 @@ bool Fail(FieldError& error, const std::string& where, std::string what)
     return false;
 }
 
+// A number that fits a float; one that would become infinite is refused.
+bool ReadFloat(const json& v, float& out, const std::string& where, FieldError& error)
+{
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return Fail(error, where, "the number " + v.dump() + " is beyond the range of a float");
+    out = static_cast<float>(d);
+    return true;
+}
+
+// A whole number in the range of `Int`; 3.0 counts as whole.
+template <class Int>
+bool ReadWhole(const json& v, Int& out, const std::string& where, FieldError& error, const char* expected)
+{
+    using Limits = std::numeric_limits<Int>;
+    const auto outOfRange = [&] {
+        return Fail(error, where,
+                    "the number " + v.dump() + " is outside the range of the field (" + std::to_string(Limits::min()) +
+                        " to " + std::to_string(Limits::max()) + ")");
+    };
+    if (v.is_number_unsigned()) {
+        const uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(Limits::max()))
+            return outOfRange();
+        out = static_cast<Int>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        const int64_t i = v.get<int64_t>();
+        if (i < static_cast<int64_t>(Limits::min()) || i > static_cast<int64_t>(Limits::max()))
+            return outOfRange();
+        out = static_cast<Int>(i);
+        return true;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d))
+            return Fail(error, where, std::string("expected ") + expected + ", found a number with a fraction");
+        // Both bounds are exact doubles: -2^31 and 2^31 for a 32-bit field.
+        if (d < static_cast<double>(Limits::min()) || d >= -static_cast<double>(Limits::min()))
+            return outOfRange();
+        out = static_cast<Int>(d);
+        return true;
+    }
+    return Fail(error, where, std::string("expected ") + expected + ", found " + JsonKind(v));
+}
+
+// What is written for a float that is not finite: the nearest finite value,
+// so that the file reads back.
+template <class F>
+F Finite(F value)
+{
+    if (std::isfinite(value))
+        return value;
+    Log::Warning("A value that is not a finite number was written as " +
+                 std::string(std::isnan(value) ? "0" : value > 0 ? "the largest number" : "the lowest number"));
+    if (std::isnan(value))
+        return F(0);
+    return value > 0 ? std::numeric_limits<F>::max() : std::numeric_limits<F>::lowest();
+}
+
 bool ReadFloats(const json& v, float* out, size_t minCount, size_t maxCount, const std::string& where,
                 FieldError& error, size_t& count)
 {
@@ -38,7 +101,8 @@ bool ReadFloats(const json& v, float* out, size_t minCount, size_t maxCount, con
     for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number())
             return Fail(error, where + "/" + std::to_string(i), std::string("expected a number, found ") + JsonKind(v[i]));
-        out[i] = v[i].get<float>();
+        if (!ReadFloat(v[i], out[i], where + "/" + std::to_string(i), error))
+            return false;
     }
     count = v.size();
     return true;
@@ -79,17 +143,13 @@ bool ReadValue(const json& v, const ValueType& type, void* address, const FieldR
         *static_cast<bool*>(address) = v.get<bool>();
         return true;
     case ValueKind::Int:
-        if (v.is_number_float() && v.get<double>() == std::floor(v.get<double>()))
-            ; // 3.0 is a whole number
-        else if (!v.is_number_integer() && !v.is_number_unsigned())
-            return Fail(error, where, std::string("expected an integer, found ") + JsonKind(v));
-        *static_cast<int*>(address) = static_cast<int>(v.get<double>());
-        return true;
+        if (v.is_number_float() && std::isfinite(v.get<double>()) && v.get<double>() != std::floor(v.get<double>()))
+            return Fail(error, where, "expected an integer, found a number with a fraction");
+        return ReadWhole(v, *static_cast<int*>(address), where, error, "an integer");
     case ValueKind::Float:
         if (!v.is_number())
             return Fail(error, where, std::string("expected a number, found ") + JsonKind(v));
-        *static_cast<float*>(address) = v.get<float>();
-        return true;
+        return ReadFloat(v, *static_cast<float*>(address), where, error);
     case ValueKind::Double:
         if (!v.is_number())
             return Fail(error, where, std::string("expected a number, found ") + JsonKind(v));
@@ -149,8 +209,9 @@ bool ReadValue(const json& v, const ValueType& type, void* address, const FieldR
     }
     case ValueKind::Enum: {
         int value = 0;
-        if (v.is_number_integer()) {
-            value = v.get<int>();
+        if (v.is_number()) {
+            if (!ReadWhole(v, value, where, error, "an enumeration name or number"))
+                return false;
         } else if (v.is_string()) {
             const std::string name = v.get<std::string>();
             bool found = false;
@@ -271,28 +332,28 @@ json WriteValue(const ValueType& type, const void* address)
     switch (type.kind) {
     case ValueKind::Bool: return *static_cast<const bool*>(address);
     case ValueKind::Int: return *static_cast<const int*>(address);
-    case ValueKind::Float: return *static_cast<const float*>(address);
-    case ValueKind::Double: return *static_cast<const double*>(address);
+    case ValueKind::Float: return Finite(*static_cast<const float*>(address));
+    case ValueKind::Double: return Finite(*static_cast<const double*>(address));
     case ValueKind::String: return *static_cast<const std::string*>(address);
     case ValueKind::Vec2: {
         auto v = *static_cast<const Vec2*>(address);
-        return json::array({v.x, v.y});
+        return json::array({Finite(v.x), Finite(v.y)});
     }
     case ValueKind::Vec3: {
         auto v = *static_cast<const Vec3*>(address);
-        return json::array({v.x, v.y, v.z});
+        return json::array({Finite(v.x), Finite(v.y), Finite(v.z)});
     }
     case ValueKind::Vec4: {
         auto v = *static_cast<const Vec4*>(address);
-        return json::array({v.x, v.y, v.z, v.w});
+        return json::array({Finite(v.x), Finite(v.y), Finite(v.z), Finite(v.w)});
     }
     case ValueKind::Quat: {
         auto q = *static_cast<const Quat*>(address);
-        return json::array({q.x, q.y, q.z, q.w});
+        return json::array({Finite(q.x), Finite(q.y), Finite(q.z), Finite(q.w)});
     }
     case ValueKind::Color: {
         auto c = *static_cast<const Color*>(address);
-        return json::array({c.r, c.g, c.b, c.a});
+        return json::array({Finite(c.r), Finite(c.g), Finite(c.b), Finite(c.a)});
     }
     case ValueKind::Enum: return *static_cast<const int32_t*>(address);
     case ValueKind::ObjectRef:

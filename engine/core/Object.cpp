@@ -11,10 +11,13 @@ namespace {
 
 using Slot = detail::ObjectSlot;
 
+// Never destroyed: objects kept in other static tables (loaded data assets)
+// are freed at exit in an order no one controls, and each one's destructor
+// still needs its slot.
 std::vector<Slot>& Slots()
 {
-    static std::vector<Slot> slots(1);
-    return slots;
+    static std::vector<Slot>* const slots = new std::vector<Slot>(1);
+    return *slots;
 }
 uint32_t freeHead = 0;
 uint64_t nextInstanceId = 1;

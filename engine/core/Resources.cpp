@@ -100,7 +100,7 @@ AssetLoad Resources::Load(std::string_view path)
         result.error = shown + ": /class: unknown class \"" + className + "\"";
         return result;
     }
-    if (!type->IsSubclassOf(DataAsset::StaticType()) || !type->factory) {
+    if (!type->IsSubclassOf(DataAsset::StaticType())) {
         result.error = shown + ": /class: \"" + className + "\" is not a data asset class";
         return result;
     }
@@ -109,7 +109,11 @@ AssetLoad Resources::Load(std::string_view path)
             result.error = shown + ": /" + it.key() + ": unknown member (an asset has \"class\" and \"fields\")";
             return result;
         }
-    std::unique_ptr<DataAsset> asset(static_cast<DataAsset*>(type->factory()));
+    std::unique_ptr<DataAsset> asset(type->factory ? static_cast<DataAsset*>(type->factory()) : nullptr);
+    if (!asset) {
+        result.error = shown + ": /class: \"" + className + "\" is abstract; an asset names a class that can be made";
+        return result;
+    }
     asset->path = key;
     asset->SetName(fs::path(key).filename().string());
     // Cache first so that an asset may refer to itself or to one that refers back.

@@ -23,20 +23,33 @@ void SceneObject::SetActive(bool active)
 
 void SceneObject::UpdateActiveInHierarchy(bool parentActive)
 {
-    const bool now = parentActive && activeSelf;
-    if (now != activeInHierarchy) {
-        activeInHierarchy = now;
-        world.OnObjectActiveChanged(*this, now);
+    // Parents before children, siblings in order; an explicit stack, so a
+    // hierarchy of any depth fits.
+    std::vector<std::pair<SceneObject*, bool>> stack{{this, parentActive}};
+    while (!stack.empty()) {
+        auto [o, parentOn] = stack.back();
+        stack.pop_back();
+        const bool now = parentOn && o->activeSelf;
+        if (now != o->activeInHierarchy) {
+            o->activeInHierarchy = now;
+            world.OnObjectActiveChanged(*o, now);
+        }
+        const auto& children = o->transform.Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.emplace_back(&(*it)->GetObject(), o->activeInHierarchy);
     }
-    for (Transform* child : transform.Children())
-        child->GetObject().UpdateActiveInHierarchy(activeInHierarchy);
 }
 
 void SceneObject::SetSceneRecursive(Scene* newScene)
 {
-    scene = newScene;
-    for (Transform* child : transform.Children())
-        child->GetObject().SetSceneRecursive(newScene);
+    std::vector<SceneObject*> stack{this};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->scene = newScene;
+        for (Transform* child : o->transform.Children())
+            stack.push_back(&child->GetObject());
+    }
 }
 
 Component* SceneObject::AddComponent(const TypeInfo& type)
@@ -46,6 +59,10 @@ Component* SceneObject::AddComponent(const TypeInfo& type)
         return nullptr;
     }
     std::unique_ptr<Component> c(static_cast<Component*>(type.factory()));
+    if (!c) {
+        Log::Error("Cannot add a component of class " + type.name + ": its class cannot make one", this);
+        return nullptr;
+    }
     c->hooks = type.hookMask;
     return AddComponent(type, std::move(c));
 }

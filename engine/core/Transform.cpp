@@ -59,12 +59,17 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
 {
     if (newParent == parent)
         return;
-    // A parent inside our own subtree would make a cycle.
-    if (newParent && newParent->IsChildOf(*this))
+    // A parent inside our own subtree would make a cycle. Without children
+    // only we ourselves are in it, which keeps building a deep chain linear.
+    if (newParent && (newParent == this || (!children.empty() && newParent->IsChildOf(*this))))
         return;
-    const Vec3 worldPos = Position();
-    const Quat worldRot = Rotation();
-    const Vec3 worldScale = LossyScale();
+    Vec3 worldPos, worldScale;
+    Quat worldRot;
+    if (worldPositionStays) {
+        worldPos = Position();
+        worldRot = Rotation();
+        worldScale = LossyScale();
+    }
 
     if (parent) {
         auto& siblings = parent->children;

@@ -414,7 +414,9 @@ TypeInfo MakeTypeInfo(const char* name, const TypeInfo* base, void (*describe)(T
     t.base = base;
     t.isAbstract = std::is_abstract_v<C>;
     t.isStruct = !std::is_base_of_v<Object, C>;
-    if constexpr (std::is_base_of_v<Object, C>)
+    // A class that cannot be made here (abstract, or made only by its
+    // subclasses) has no factory, so nothing asks it for an object.
+    if constexpr (std::is_base_of_v<Object, C> && !std::is_abstract_v<C> && std::is_default_constructible_v<C>)
         t.factory = &Construct<C>;
     if constexpr (requires { C::isComponentClass; })
         t.hookMask = HookMaskOf<C>();

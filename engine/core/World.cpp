@@ -438,14 +438,32 @@ void World::FreeDestroyed()
         FreeDestroyed(); // a routine's end or a destructor destroyed more
 }
 
-void World::DestroyObjectTree(SceneObject& object)
+void World::DestroyObjectTree(SceneObject& root)
 {
-    object.destroying = true;
-    const std::vector<Transform*> children = object.GetTransform().Children();
-    for (Transform* child : children)
-        DestroyObjectTree(child->GetObject());
-    for (auto& c : object.components)
-        DestroyComponent(*c);
+    // Children go before their parent, each in sibling order. The walk keeps
+    // its own stack, so a hierarchy of any depth fits.
+    struct Visit {
+        SceneObject* object;
+        std::vector<Transform*> children; // as they were when the walk reached it
+        size_t next = 0;
+    };
+    std::vector<Visit> stack;
+    const auto enter = [&stack](SceneObject& o) {
+        o.destroying = true;
+        stack.push_back({&o, o.GetTransform().Children()});
+    };
+    enter(root);
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.next < top.children.size()) {
+            enter(top.children[top.next++]->GetObject());
+            continue;
+        }
+        SceneObject& o = *top.object;
+        stack.pop_back();
+        for (auto& c : o.components)
+            DestroyComponent(*c);
+    }
 }
 
 void World::DestroyComponent(Component& c)

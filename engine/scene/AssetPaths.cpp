@@ -1,5 +1,6 @@
 #include "engine/scene/AssetPaths.h"
 
+#include "engine/core/Resources.h"
 #include "engine/scene/BuildSceneList.h"
 
 namespace engine {
@@ -22,6 +23,12 @@ void AssetPaths::SetRoot(fs::path root)
 }
 
 const fs::path& AssetPaths::Root() { return RootPath(); }
+
+void AssetPaths::UseContentFolder(const fs::path& folder)
+{
+    SetRoot(folder);
+    Resources::SetRoot(folder / "resources");
+}
 
 fs::path AssetPaths::Resolve(std::string_view relative, std::string& error)
 {

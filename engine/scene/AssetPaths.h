@@ -13,6 +13,9 @@ public:
     // The content folder; by default the build's assets/ folder.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
+    // Reads all content from `folder`: scenes, the build list and templates
+    // here, data assets and sounds from its resources/ folder.
+    static void UseContentFolder(const std::filesystem::path& folder);
 
     // The file at `relative` inside the content folder, or an empty path (and
     // `error` set) for an absolute path, a backslash or a ".." step.

@@ -100,16 +100,15 @@ bool BuildSceneList::Add(std::string name, std::string path, std::string* error)
             *error = "the name \"" + name + "\" is already in the list";
         return false;
     }
+    indexByName.emplace(name, static_cast<int>(scenes.size()));
     scenes.push_back({std::move(name), std::move(path)});
     return true;
 }
 
 int BuildSceneList::IndexOf(std::string_view name) const
 {
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i].name == name)
-            return static_cast<int>(i);
-    return -1;
+    const auto it = indexByName.find(name);
+    return it == indexByName.end() ? -1 : it->second;
 }
 
 const BuildSceneEntry* BuildSceneList::Find(std::string_view name) const

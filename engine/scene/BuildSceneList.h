@@ -4,6 +4,8 @@
 //
 //   { "scenes": [ { "name": "Boot", "path": "scenes/Boot.json" }, ... ] }
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,7 @@ public:
 
 private:
     std::vector<BuildSceneEntry> scenes;
+    std::map<std::string, int, std::less<>> indexByName;
 };
 
 } // namespace engine

@@ -128,9 +128,18 @@ bool SceneBuilder::Build(const SceneDocument& document, World& world, const Scen
         if (e.parent < 0)
             roots.push_back(o);
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (const SceneComponentEntry& c : entries[i].components)
-            components[i].push_back(objects[i]->AddComponent(*c.type));
+    bool ok = true;
+    for (size_t i = 0; i < entries.size() && ok; ++i)
+        for (const SceneComponentEntry& c : entries[i].components) {
+            Component* added = objects[i]->AddComponent(*c.type);
+            if (!added) {
+                error.where = c.where + "/class";
+                error.what = "\"" + c.type->name + "\" is abstract and cannot be placed";
+                ok = false;
+                break;
+            }
+            components[i].push_back(added);
+        }
 
     FieldReadContext context;
     context.resolveReference = [&](const json& value, const ValueType& type, ObjectHandle& out, std::string& why) {
@@ -142,7 +151,6 @@ bool SceneBuilder::Build(const SceneDocument& document, World& world, const Scen
         return true;
     };
 
-    bool ok = true;
     json scratch;
     for (size_t i = 0; i < entries.size() && ok; ++i) {
         for (size_t k = 0; k < entries[i].components.size() && ok; ++k) {
@@ -186,7 +194,12 @@ bool SceneBuilder::Check(const SceneDocument& document, const SceneBuildOptions&
             const json* fields = FieldsToRead(entry, options, scratch);
             if (!fields)
                 continue;
-            std::unique_ptr<Object> probe(entry.type->factory());
+            std::unique_ptr<Object> probe(entry.type->factory ? entry.type->factory() : nullptr);
+            if (!probe) {
+                error.where = entry.where + "/class";
+                error.what = "\"" + entry.type->name + "\" is abstract and cannot be placed";
+                return false;
+            }
             FieldError fe;
             if (!ReadFields(*fields, *probe, context, entry.where + "/fields", fe)) {
                 error.where = fe.where;

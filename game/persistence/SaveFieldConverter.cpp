@@ -97,6 +97,8 @@ bool SaveFieldConverter::Read(const json& value, const FieldInfo& field, Object&
     case ValueKind::Float:
         if (!value.is_number())
             return Refuse(error, value, "a float");
+        if (std::fabs(value.get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
+            return (error = "the value " + value.dump() + " is out of the range of a float", false);
         *static_cast<float*>(address) = value.get<float>();
         return true;
     case ValueKind::Double:

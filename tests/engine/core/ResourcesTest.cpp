@@ -2,9 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/FieldCodec.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TypeRegistry.h"
@@ -148,6 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BadAsset{R"({"class": "Stone", "fields": {"cost": 1}})", "/fields/cost: \"cost\" is not a field of Stone"},
                     BadAsset{R"({"class": "Stone", "fields": {"price": "ten"}})", "/fields/price: expected an integer"},
                     BadAsset{R"({"class": "Stone", "fields": {"price": 1.5}})", "/fields/price: expected an integer"},
+                    BadAsset{"{\"class\": \"Stone\",\n \"fields\": {\"price\": 1e400}}", "line 2, column 22: not valid JSON (number overflow parsing '1e400')"},
+                    BadAsset{R"({"class": "Stone", "fields": {"price": 1e39}})", "/fields/price: the number 1e+39 is outside the range of the field"},
+                    BadAsset{R"({"class": "Stone", "fields": {"price": 9223372036854775807}})", "/fields/price: the number 9223372036854775807 is outside"},
+                    BadAsset{R"({"class": "Stone", "fields": {"price": -2147483649}})", "/fields/price: the number -2147483649 is outside"},
+                    BadAsset{R"({"class": "Stone", "fields": {"price": 2147483648.0}})", "/fields/price: the number 2147483648.0 is outside"},
+                    BadAsset{R"({"class": "Stone", "fields": {"weight": 1e39}})", "/fields/weight: the number 1e+39 is beyond the range of a float"},
+                    BadAsset{R"({"class": "Stone", "fields": {"table": [1, -1e39]}})", "/fields/table/1: the number -1e+39 is beyond"},
+                    BadAsset{R"({"class": "Stone", "fields": {"offset": [0, 3.5e38, 0]}})", "/fields/offset/1: the number 3.5e+38 is beyond"},
+                    BadAsset{R"({"class": "Stone", "fields": {"grade": 1e20}})", "/fields/grade: the number 1e+20 is outside"},
+                    BadAsset{R"({"class": "DataAsset"})", "/class: \"DataAsset\" is abstract"},
                     BadAsset{R"({"class": "Stone", "fields": {"table": [1, "x"]}})", "/fields/table/1: expected a number"},
                     BadAsset{R"({"class": "Stone", "fields": {"offset": [1, 2]}})", "/fields/offset: expected an array of 3"},
                     BadAsset{R"({"class": "Stone", "fields": {"grade": "Middle"}})", "/fields/grade: \"Middle\" is not a value"},
@@ -162,4 +176,31 @@ TEST_F(ResourcesTest, PathsStayInsideTheResourceFolder)
     EXPECT_TRUE(Resources::Resolve("a/../../b", error).empty());
     EXPECT_NE(error.find("leaves the resource folder"), std::string::npos);
     EXPECT_FALSE(Resources::Resolve("Configurations/SaveGameConfig.json", error).empty());
+}
+
+// A value that is not finite (a run-time overflow) is never written as such:
+// what is written reads back.
+TEST_F(ResourcesTest, WrittenNumbersAreFiniteAndReadBack)
+{
+    Stone stone;
+    stone.weight = std::numeric_limits<float>::infinity();
+    stone.offset = {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 2};
+    stone.table = {std::numeric_limits<float>::infinity()};
+    nlohmann::json fields = nlohmann::json::object();
+    for (const char* name : {"weight", "offset", "table"}) {
+        const FieldInfo* f = Stone::StaticType().FindField(name);
+        fields[name] = WriteValue(f->type, f->address(static_cast<Object*>(&stone)));
+    }
+    const std::string text = fields.dump();
+    EXPECT_EQ(text.find("null"), std::string::npos) << text;
+
+    Stone back;
+    nlohmann::json reread;
+    std::string parseError;
+    ASSERT_TRUE(ParseJson(text, reread, parseError)) << parseError;
+    FieldError error;
+    ASSERT_TRUE(ReadFields(reread, back, FieldReadContext{}, "", error)) << error.where << ": " << error.what;
+    EXPECT_EQ(back.weight, std::numeric_limits<float>::max());
+    EXPECT_EQ(back.offset, (Vec3{std::numeric_limits<float>::lowest(), 0, 2}));
+    EXPECT_EQ(back.table, std::vector<float>{std::numeric_limits<float>::max()});
 }

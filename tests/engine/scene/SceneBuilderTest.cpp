@@ -4,6 +4,7 @@
 
 #include "SceneProbes.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneBuilder.h"
 
 using namespace engine;
@@ -146,4 +147,44 @@ TEST_F(SceneFileTest, RefusedSceneFileIsLoggedAndLeavesNothing)
 
     EXPECT_FALSE(Loader().LoadScene("Broken").IsValid());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "scenes/Broken.json: line 1"));
+}
+
+// A class table made by hand whose factory makes nothing: the file is refused
+// where it names the class, whether it is checked or built.
+TEST_F(SceneFileTest, ClassWhoseFactoryMakesNothingIsRefused)
+{
+    static const TypeInfo hollow = [] {
+        TypeInfo t;
+        t.name = t.fullName = "Hollow";
+        t.base = &Component::StaticType();
+        t.factory = []() -> Object* { return nullptr; };
+        return t;
+    }();
+    TypeModule module;
+    module.name = "HollowTest";
+    module.types = {&hollow};
+    TypeRegistry::Get().AddModule(std::move(module));
+
+    SceneFileError error;
+    auto doc = SceneDocument::Parse(
+        R"({"objects": [{"id": 1, "components": [{"class": "SceneProbe"}]},
+                        {"id": 2, "parent": 1, "components": [{"class": "Hollow", "fields": {}}]}]})",
+        "scenes/Case.json", SceneDocument::Kind::Scene, error);
+    ASSERT_NE(doc, nullptr) << error.Message();
+
+    EXPECT_FALSE(SceneBuilder::Check(*doc, {}, error));
+    EXPECT_EQ(error.Message(), "scenes/Case.json: /objects/1/components/0/class: \"Hollow\" is abstract and cannot be placed");
+
+    std::vector<SceneObject*> roots;
+    error = {};
+    world.BeginActivationBatch();
+    EXPECT_FALSE(SceneBuilder::Build(*doc, world, {}, roots, error));
+    world.EndActivationBatch();
+    EXPECT_EQ(error.Message(), "scenes/Case.json: /objects/1/components/0/class: \"Hollow\" is abstract and cannot be placed");
+    EXPECT_TRUE(roots.empty());
+    EXPECT_TRUE(world.Objects().empty());
+
+    TypeModule none;
+    none.name = "HollowTest";
+    TypeRegistry::Get().AddModule(std::move(none));
 }

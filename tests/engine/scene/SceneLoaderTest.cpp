@@ -116,6 +116,9 @@ TEST_F(SceneFileTest, RefusedAsyncLoadEndsFailedAndLeavesTheOtherScenes)
         {"Broken", LoadSceneMode::Additive, "scenes/Broken.json: line 1"},
         {"BadValue", LoadSceneMode::Single, "scenes/BadValue.json: /objects/1/components/0/fields/count"},
         {"Missing", LoadSceneMode::Single, "scenes/Missing.json: the file cannot be read"},
+        // Errors the JSON reader raises for numbers, read on the worker thread.
+        {"Overflow", LoadSceneMode::Single, "scenes/Overflow.json: line 2, column 45: not valid JSON (number overflow"},
+        {"BaseClass", LoadSceneMode::Single, "scenes/BaseClass.json: /objects/0/components/0/class: \"Component\" is abstract"},
     };
     const SceneHandle level = Loader().LoadScene("Level");
     const size_t objects = world.Objects().size();
@@ -149,7 +152,7 @@ TEST_F(SceneFileTest, NameTheBuildDoesNotKnowStartsNothing)
 TEST_F(SceneFileTest, BuildListIsReadFromTheContentFolder)
 {
     const BuildSceneList& build = BuildSceneList::Current();
-    ASSERT_EQ(build.Scenes().size(), 5u);
+    ASSERT_EQ(build.Scenes().size(), 7u);
     EXPECT_EQ(build.IndexOf("Other"), 1);
     EXPECT_EQ(build.Find("Missing")->path, "scenes/Missing.json"); // the name defaults to the file's
     EXPECT_EQ(build.IndexOf("Nowhere"), -1);

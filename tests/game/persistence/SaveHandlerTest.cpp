@@ -331,7 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"coins", "true", "-1", true},
                     ConversionCase{"coins", "null", "-1", true},
                     ConversionCase{"coins", "[1]", "-1", true},
+                    ConversionCase{"coins", "1e39", "-1", true},
+                    ConversionCase{"coins", "9223372036854775807", "-1", true},
                     ConversionCase{"weight", "4", "4.0", false},
+                    ConversionCase{"weight", "1e39", "0.0", true}, // would be infinite
+                    ConversionCase{"lid", "4294967297", "0", true},
+                    ConversionCase{"spot", "[1, 2, 1e300]", "[0.0,0.0,0.0]", true},
                     ConversionCase{"label", "12", "\"12\"", false},
                     ConversionCase{"label", "false", "\"false\"", false},
                     ConversionCase{"label", "{\"a\": 1}", "\"before\"", true},
@@ -371,6 +376,7 @@ TEST_P(BrokenSaveDocument, EndsTheLoadAndLeavesTheTextAlone)
 INSTANTIATE_TEST_SUITE_P(Texts, BrokenSaveDocument,
                          testing::Values("{\"c-1\": {\"coins\": 3}", // cut short
                                          "not json at all",
+                                         "{\"c-1\": {\"coins\": 1e400}}", // beyond a double
                                          "[{\"coins\": 3}]",
                                          "{\"c-1\": {\"coins\": 3}, \"other\": 4}",
                                          "{\"c-1\": {\"coins\": 3}, \"x\": \"" /* long and unterminated */
