@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   default-jdk-headless
   xvfb xauth sox ccache
+  valgrind clang-14 libclang-rt-14-dev
 )
 
 missing=()
