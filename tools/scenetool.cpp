@@ -46,8 +46,7 @@ int main(int argc, char** argv)
         return app.exit(e);
     }
 
-    engine::AssetPaths::SetRoot(assets);
-    engine::Resources::SetRoot(std::filesystem::path(assets) / "resources");
+    engine::AssetPaths::UseContentFolder(assets);
     engine::RegisterEngineTypes();
     RegisterGameTypes();
     engine::SceneTemplate::InstallResolver();
