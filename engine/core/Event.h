@@ -57,6 +57,21 @@ public:
             Compact();
     }
 
+    // Drops the subscriptions whose owner is gone or for which `gone(owner)`
+    // holds; they would only ever be skipped. Subscriptions without an owner stay.
+    template <class Gone>
+    void DropOwnersWhere(Gone gone)
+    {
+        for (auto& s : subscribers)
+            if (s.hasOwner && !s.removed) {
+                const Object* owner = Object::Resolve(s.owner);
+                if (!owner || gone(*owner))
+                    s.removed = true;
+            }
+        if (depth == 0)
+            Compact();
+    }
+
     size_t Count() const
     {
         size_t n = 0;

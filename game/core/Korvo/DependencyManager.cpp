@@ -27,7 +27,24 @@ ENGINE_DEFINE_TYPE(DependencyManager, PersistentBehaviour<DependencyManager>)
 
 namespace {
 Object* AsObject(IDependencyService* s) { return s ? dynamic_cast<Object*>(s) : nullptr; }
+
+bool Destroyed(const Object& o)
+{
+    const auto* c = dynamic_cast<const Component*>(&o);
+    return c && c->IsDestroying();
+}
 } // namespace
+
+Object* DependencyManager::Live(const Entry& e)
+{
+    Object* o = e.service.Get();
+    return o && !Destroyed(*o) ? o : nullptr;
+}
+
+void DependencyManager::DropDestroyedSubscribers(ServiceCaller& caller)
+{
+    caller.DropOwnersWhere([](const Object& owner) { return Destroyed(owner); });
+}
 
 void DependencyManager::OnCreate()
 {
@@ -64,7 +81,7 @@ void DependencyManager::SetDependency(IDependencyService* dependencyService)
 {
     DependencyManager* m = Instance();
     Object* o = AsObject(dependencyService);
-    if (!m || !o)
+    if (!m || !o || Destroyed(*o))
         return;
     const TypeInfo& exact = o->Type();
     int index;
@@ -73,7 +90,10 @@ void DependencyManager::SetDependency(IDependencyService* dependencyService)
     else
         m->services.push_back({Ref<Object>(o), &exact});
     m->AddListenerIfNotPresentForType(exact);
-    m->listeners[&exact].Invoke(dependencyService);
+    ServiceCaller& caller = m->listeners[&exact];
+    DropDestroyedSubscribers(caller);
+    m->listenersAfterDrop[&exact] = caller.Count();
+    caller.Invoke(dependencyService);
 }
 
 bool DependencyManager::TryGetDependencyFromType(const TypeInfo& requestedType, ReassignAction reassignAction,
@@ -84,14 +104,20 @@ bool DependencyManager::TryGetDependencyFromType(const TypeInfo& requestedType, 
     if (!m)
         return false;
     for (const Entry& e : m->services) {
-        Object* o = e.service.Get();
+        Object* o = Live(e);
         if (o && o->Type().IsAssignableTo(requestedType)) {
             returnedService = dynamic_cast<IDependencyService*>(o);
             break;
         }
     }
     m->AddListenerIfNotPresentForType(requestedType);
-    m->listeners[&requestedType].Subscribe(std::move(reassignAction), owner);
+    ServiceCaller& caller = m->listeners[&requestedType];
+    caller.Subscribe(std::move(reassignAction), owner);
+    size_t& afterDrop = m->listenersAfterDrop[&requestedType];
+    if (caller.Count() > 2 * afterDrop + 16) {
+        DropDestroyedSubscribers(caller);
+        afterDrop = caller.Count();
+    }
     return returnedService != nullptr;
 }
 
@@ -108,6 +134,7 @@ void DependencyManager::ClearAllDependenciesAndCallers()
     if (DependencyManager* m = Instance()) {
         m->services.clear();
         m->listeners.clear();
+        m->listenersAfterDrop.clear();
     }
 }
 
@@ -116,7 +143,7 @@ std::vector<IDependencyService*> DependencyManager::GetServices()
     std::vector<IDependencyService*> out;
     if (DependencyManager* m = Instance())
         for (const Entry& e : m->services)
-            if (Object* o = e.service.Get())
+            if (Object* o = Live(e))
                 out.push_back(dynamic_cast<IDependencyService*>(o));
     return out;
 }

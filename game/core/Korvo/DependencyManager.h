@@ -23,7 +23,9 @@ public:
     // that class in place) and notifies the subscribers of that exact class.
     static void SetDependency(IDependencyService* dependencyService);
 
-    // The first live service that is a T; no subscription is made.
+    // The first live service that is a T; no subscription is made. A service
+    // whose destroy step has run is not live, even while its batch of
+    // destroys is still under way.
     template <class T>
     static T* GetDependency()
     {
@@ -31,7 +33,7 @@ public:
         if (!m)
             return nullptr;
         for (const Entry& e : m->services)
-            if (engine::Object* o = e.service.Get())
+            if (engine::Object* o = Live(e))
                 if (T* t = dynamic_cast<T*>(o))
                     return t;
         return nullptr;
@@ -50,6 +52,9 @@ public:
 
     // Live services in registration order.
     static std::vector<IDependencyService*> GetServices();
+    // Subscriptions kept under `type`. Those of destroyed subscribers are
+    // dropped as the list grows and before each notification, so a long game
+    // that keeps spawning consumers (crystals, bundles) does not pile them up.
     static size_t ListenerCount(const engine::TypeInfo& type);
 
     void OnCreate() override;
@@ -59,11 +64,17 @@ private:
         engine::Ref<engine::Object> service;
         const engine::TypeInfo* exactType = nullptr;
     };
+    // The entry's service, unless it is gone or its destroy step has run.
+    static engine::Object* Live(const Entry& e);
     bool ContainsDependency(IDependencyService* dependencyService, int& atIndex) const;
     void AddListenerIfNotPresentForType(const engine::TypeInfo& requestedType);
+    static void DropDestroyedSubscribers(ServiceCaller& caller);
 
     std::vector<Entry> services;
     std::map<const engine::TypeInfo*, ServiceCaller> listeners;
+    // Per type, the subscription count after the last drop: the next drop
+    // comes when the count has doubled, so dropping costs O(1) a subscription.
+    std::map<const engine::TypeInfo*, size_t> listenersAfterDrop;
 };
 
 } // namespace Korvo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,36 @@ public:
     void OnOwn() { events.push_back("hook.own"); }
 };
 
+// A service that notes when its destroy step has run, and a component that,
+// in its own destroy step, asks the registry for it.
+bool trackedDestroyStepRan = false;
+class Tracked : public ServiceDependencyBehaviour<Tracked> {
+    ENGINE_OBJECT(Tracked)
+public:
+    void OnDestroy() override { trackedDestroyStepRan = true; }
+};
+class Prober : public Component {
+    ENGINE_OBJECT(Prober)
+public:
+    void OnDestroy() override
+    {
+        Tracked* found = DependencyManager::GetDependency<Tracked>();
+        handedOutAfterItsDestroy = handedOutAfterItsDestroy || (found && trackedDestroyStepRan);
+        Korvo::IDependencyService* looked = nullptr;
+        DependencyManager::TryGetDependencyFromType(Tracked::StaticType(), [](Korvo::IDependencyService*) {}, looked);
+        handedOutAfterItsDestroy = handedOutAfterItsDestroy || (looked && trackedDestroyStepRan);
+        for (Korvo::IDependencyService* s : DependencyManager::GetServices())
+            handedOutAfterItsDestroy = handedOutAfterItsDestroy || (dynamic_cast<Tracked*>(s) && trackedDestroyStepRan);
+        ++probes;
+    }
+    static inline bool handedOutAfterItsDestroy = false;
+    static inline int probes = 0;
+};
+
 } // namespace
 
+ENGINE_DEFINE_TYPE(Tracked, ServiceDependencyBehaviour<Tracked>) {}
+ENGINE_DEFINE_TYPE(Prober, Component) {}
 ENGINE_DEFINE_TYPE(Alpha, ServiceDependencyBehaviour<Alpha>) {}
 ENGINE_DEFINE_TYPE(BaseService, ServiceDependencyBehaviour<BaseService>) {}
 ENGINE_DEFINE_TYPE(DerivedServiceA, BaseService) {}
@@ -189,6 +218,78 @@ TEST_F(Injection, DestroyedServicesAndConsumersAreNeverReached)
     auto* again = Spawn<Alpha>();
     EXPECT_TRUE(events.empty()) << "a destroyed consumer is not notified";
     EXPECT_EQ(DependencyManager::GetDependency<Alpha>(), again);
+}
+
+// Within one batch of destroys, nothing is freed until every destroy step has
+// run; a service whose step has run must still not be handed out.
+TEST_F(Injection, AServiceWhoseDestroyStepRanIsNotHandedOutLaterInTheBatch)
+{
+    struct Case {
+        const char* name;
+        std::function<void(World&, SceneObject*, SceneObject*)> destroy;
+    };
+    const Case cases[] = {
+        {"one object, the service first",
+         [](World& w, SceneObject* both, SceneObject*) { w.DestroyImmediate(both); }},
+        {"two objects in one frame",
+         [](World& w, SceneObject* service, SceneObject* prober) {
+             engine::Destroy(service);
+             engine::Destroy(prober);
+             w.Frames(1);
+         }},
+        {"a parent and its child",
+         [](World& w, SceneObject* parent, SceneObject*) { w.DestroyImmediate(parent); }},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        trackedDestroyStepRan = false;
+        Prober::handedOutAfterItsDestroy = false;
+        Prober::probes = 0;
+        SceneObject* serviceObject = Make("service");
+        serviceObject->AddComponent<Tracked>();
+        SceneObject* proberObject = serviceObject;
+        if (i == 1)
+            proberObject = Make("prober");
+        if (i == 2) {
+            proberObject = Make("parent");
+            serviceObject->GetTransform().SetParent(&proberObject->GetTransform(), false);
+        }
+        proberObject->AddComponent<Prober>();
+        ASSERT_NE(DependencyManager::GetDependency<Tracked>(), nullptr);
+        cases[i].destroy(world, i == 2 ? proberObject : serviceObject, proberObject);
+        EXPECT_EQ(Prober::probes, 1);
+        EXPECT_TRUE(trackedDestroyStepRan);
+        EXPECT_FALSE(Prober::handedOutAfterItsDestroy);
+        EXPECT_EQ(DependencyManager::GetDependency<Tracked>(), nullptr);
+    }
+}
+
+// Consumers come and go all game long (crystals, bundles): the subscriptions
+// of destroyed ones are dropped, those of live ones kept and still called.
+TEST_F(Injection, SubscriptionsOfDestroyedConsumersAreDropped)
+{
+    Spawn<Alpha>();
+    std::vector<Consumer*> kept;
+    for (int i = 0; i < 20; ++i)
+        kept.push_back(Spawn<Consumer>("kept"));
+    for (int round = 0; round < 50; ++round) {
+        std::vector<SceneObject*> wave;
+        for (int i = 0; i < 40; ++i)
+            wave.push_back(&Spawn<Consumer>("passing")->GetObject());
+        for (SceneObject* o : wave)
+            engine::Destroy(o);
+        Step();
+    }
+    // Two fields of each consumer ask for Alpha: 4000 subscriptions have passed.
+    EXPECT_GE(DependencyManager::ListenerCount(Alpha::StaticType()), 40u);
+    EXPECT_LE(DependencyManager::ListenerCount(Alpha::StaticType()), 200u);
+
+    auto* replacement = Spawn<Alpha>();
+    replacement->id = 7;
+    for (Consumer* c : kept)
+        EXPECT_EQ(c->alpha.Get(), replacement);
+    // After a notification only the live ones (and the do-nothing entry) remain.
+    EXPECT_EQ(DependencyManager::ListenerCount(Alpha::StaticType()), 2u * 20u + 1u);
 }
 
 TEST_F(Injection, ClearDependencyRemovesTheEntryOfThatClass)
