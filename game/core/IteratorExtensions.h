@@ -14,8 +14,11 @@ public:
     {
     }
 
+    // A walk's iterator, or the end mark. The end mark holds no count of its
+    // own, so end() may be taken before or after begin().
     class Iterator {
     public:
+        Iterator() = default;
         Iterator(const IndexSequence* seq, int index, int end) : seq(seq), index(index), end(end) {}
         T operator*() const { return seq->getter(index); }
         Iterator& operator++()
@@ -23,27 +26,32 @@ public:
             ++index;
             return *this;
         }
-        bool operator!=(const Iterator& o) const { return index != o.index; }
+        bool operator==(const Iterator& o) const
+        {
+            if (Done() || o.Done())
+                return Done() == o.Done();
+            return index == o.index;
+        }
+        bool operator!=(const Iterator& o) const { return !(*this == o); }
 
     private:
-        const IndexSequence* seq;
-        int index;
-        int end;
+        bool Done() const { return !seq || index >= end; }
+        const IndexSequence* seq = nullptr;
+        int index = 0;
+        int end = 0;
     };
 
     // The count is asked once per walk, when it begins.
     Iterator begin() const
     {
         const int n = count ? count() : 0;
-        walkEnd = n > 0 ? n : 0;
-        return Iterator(this, 0, walkEnd);
+        return Iterator(this, 0, n > 0 ? n : 0);
     }
-    Iterator end() const { return Iterator(this, walkEnd, walkEnd); }
+    Iterator end() const { return Iterator(); }
 
 private:
     std::function<T(int)> getter;
     std::function<int()> count;
-    mutable int walkEnd = 0;
 };
 
 class IteratorExtensions {

@@ -84,6 +84,36 @@ TEST(IterateOver, IsLazyAndAsksTheCountOncePerWalk)
     EXPECT_EQ(fixedCalls, 0) << "a count of 0 or less yields nothing";
 }
 
+// A range is the same whichever of begin() and end() is taken first, as
+// std::ranges and hand-written loops do.
+TEST(IterateOver, EndTakenBeforeBeginGivesTheSameRange)
+{
+    int countCalls = 0;
+    auto seq = IteratorExtensions::IterateOver([](int i) { return i + 1; }, std::function<int()>([&] {
+                                                   ++countCalls;
+                                                   return 3;
+                                               }));
+    std::vector<int> endFirst;
+    const auto stop = seq.end();
+    for (auto it = seq.begin(); it != stop; ++it)
+        endFirst.push_back(*it);
+    std::vector<int> beginFirst;
+    auto it = seq.begin();
+    const auto last = seq.end();
+    for (; it != last; ++it)
+        beginFirst.push_back(*it);
+    EXPECT_EQ(endFirst, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(beginFirst, endFirst);
+    EXPECT_EQ(countCalls, 2) << "one count per walk";
+
+    auto fixed = IteratorExtensions::IterateOver([](int i) { return i; }, 2);
+    const auto fixedEnd = fixed.end();
+    int walked = 0;
+    for (auto f = fixed.begin(); f != fixedEnd; ++f)
+        ++walked;
+    EXPECT_EQ(walked, 2);
+}
+
 TEST_F(WorldTest, LogShorthandsAddNothing)
 {
     SceneObject* o = Make("ctx");
