@@ -105,28 +105,25 @@ bool SaveHandler::AutoSaveRunning() const
     return autoSaveRoutine != 0 && GetObject().GetWorld().Routines().IsRunning(autoSaveRoutine);
 }
 
-SaveGameConfig* SaveHandler::ConfigForSaving()
+SaveHandler::Settings SaveHandler::CurrentSettings()
 {
-    if (missingConfigReported)
-        return nullptr;
-    if (SaveGameConfig* config = Config())
-        return config;
     // Fetching again would only repeat the configuration error on every save.
+    if (missingConfigReported)
+        return Settings{};
+    if (const SaveGameConfig* config = Config())
+        return {config->autoSaveInterval, config->logAutoSave};
+    // Saving needs none of the configuration's values: without it the pause,
+    // quit and periodic saves still run, on the defaults.
     missingConfigReported = true;
     ObjectExtensions::LogWarning(std::string("SaveHandler: there is no SaveGameConfig in ") +
-                                     ConfigHandler::RESOURCE_FOLDER +
-                                     ", so the game is neither saved nor auto-saved in this run",
+                                     ConfigHandler::RESOURCE_FOLDER + ", so the game is saved with the default settings",
                                  this);
-    return nullptr;
+    return Settings{};
 }
 
 // ---------------------------------------------------------------- saving
 
-void SaveHandler::Save()
-{
-    if (ConfigForSaving())
-        StartSaving();
-}
+void SaveHandler::Save() { StartSaving(); }
 
 void SaveHandler::StartSaving()
 {
@@ -232,8 +229,6 @@ void SaveHandler::OnFirstFrame() { StartAutoSave(); }
 
 void SaveHandler::StartAutoSave()
 {
-    if (!ConfigForSaving())
-        return;
     _autosaveCancelToken = std::make_shared<CancellationSource>();
     autoSaveRoutine = StartRoutine(AutoSave(_autosaveCancelToken->Token()));
 }
@@ -245,10 +240,7 @@ Routine SaveHandler::AutoSave(CancellationToken token)
     // then run on the main thread in the frame's routine step.
     const Clock& clock = GetObject().GetWorld().GetClock();
     while (!token.IsCancellationRequested()) {
-        const SaveGameConfig* config = ConfigForSaving();
-        if (!config)
-            co_return;
-        const double until = clock.Now() + IntervalSeconds(config->autoSaveInterval);
+        const double until = clock.Now() + IntervalSeconds(CurrentSettings().autoSaveInterval);
         // Checked once a frame in the routine step. Not `co_await WaitUntil{...}`:
         // g++ 12 frees that temporary's condition twice when a routine
         // suspended on it is destroyed (the handler's end of life).
@@ -257,10 +249,7 @@ Routine SaveHandler::AutoSave(CancellationToken token)
         while (!token.IsCancellationRequested() && clock.Now() < until);
         if (token.IsCancellationRequested())
             co_return;
-        config = ConfigForSaving();
-        if (!config)
-            co_return;
-        if (config->logAutoSave)
+        if (CurrentSettings().logAutoSave)
             ObjectExtensions::Log(AUTO_SAVE_MESSAGE, this);
         StartSaving();
     }

@@ -31,8 +31,7 @@ public:
     static constexpr const char* AUTO_SAVE_MESSAGE = "AutoSaving..";
     static constexpr const char* FIELD_LOAD_FAILED = "Failed to load saved field: {0}\n{1}";
 
-    // Collects and stores the document. Does nothing, after one message, when
-    // there is no SaveGameConfig.
+    // Collects and stores the document. Needs no configuration.
     void Save();
     // Applies the stored document, then at the end of the frame calls
     // OnAfterLoad on every IOnAfterLoad component. A stored text that is not
@@ -66,8 +65,13 @@ private:
     void StartLoading();
     engine::Routine NotifyAtEndOfFrame();
     void CancelAutoSave();
-    // Fetches the configuration; without one, logs once why nothing is saved.
-    SaveGameConfig* ConfigForSaving();
+    // The values the periodic saves run on: the configuration's, or without
+    // one the defaults of a new SaveGameConfig (said once in the log).
+    struct Settings {
+        float autoSaveInterval = 10.0f;
+        bool logAutoSave = false;
+    };
+    Settings CurrentSettings();
 
     // The cancellation source of the running auto-save loop; none before the
     // first frame.

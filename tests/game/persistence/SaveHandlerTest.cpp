@@ -504,23 +504,39 @@ TEST_F(SaveHandlerTest, QuitSavesAndCancelsThePendingWait)
     EXPECT_EQ(AutoSaveMessages(), 0);
 }
 
-TEST_F(SaveHandlerTest, MissingConfigurationTurnsSavingOffWithOneMessage)
+// Saving needs none of the configuration's values: without one, the pause,
+// quit and periodic saves run on the defaults (10 s, no log line).
+TEST_F(SaveHandlerTest, MissingConfigurationSavesWithTheDefaultsAndSaysSoOnce)
 {
     fs::remove(config.root / "Configurations" / "SaveGameConfig.json");
     engine::Resources::UnloadAll();
     ConfigHandler::ClearCache();
-    MakeChest("c-1");
+    Chest* chest = MakeChest("c-1");
 
     Handler();
     Step();
+    EXPECT_TRUE(Handler().AutoSaveRunning());
+    chest->coins = 1;
     Handler().Save();
-    world.NotifyPause(true);
-    clock.Advance(30.0);
-    Step(2);
-    world.NotifyQuit();
+    EXPECT_EQ(Stored()["c-1"]["coins"], 1);
 
-    EXPECT_EQ(InternalAppData::SaveGame(), "");
+    clock.Advance(9.0);
+    Step();
+    EXPECT_EQ(chest->beforeSaveCalls, 1); // not yet: the default interval is 10 s
+    clock.Advance(1.5);
+    Step();
+    EXPECT_EQ(chest->beforeSaveCalls, 2);
+    EXPECT_EQ(AutoSaveMessages(), 0);
+
+    chest->coins = 2;
+    world.NotifyPause(true);
+    EXPECT_EQ(Stored()["c-1"]["coins"], 2);
+    Step();
     EXPECT_FALSE(Handler().AutoSaveRunning());
+    chest->coins = 3;
+    world.NotifyQuit();
+    EXPECT_EQ(Stored()["c-1"]["coins"], 3);
+
     EXPECT_EQ(log.Count(LogLevel::Warning, "there is no SaveGameConfig"), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, "Could not load configuration of type `SaveGameConfig`"), 1);
 }
