@@ -1,19 +1,32 @@
 #include "game/scenes/SceneDefinition.h"
 
 #include "engine/scene/SceneLoader.h"
+#include "game/core/ObjectExtensions.h"
 #include "game/scenes/SceneHandler.h"
 #include "game/scenes/SceneHandlerConfig.h"
 
 ENGINE_DEFINE_TYPE(SceneDefinition, BaseSceneHandlerDefinition)
 {
     t.Field<&SceneDefinition::reloadGameplayOnStartup>("reloadGameplayOnStartup");
-    t.Field<&SceneDefinition::gameplayScene>("gameplayScene");
-    t.Field<&SceneDefinition::uiScene>("uiScene");
+    t.Field<&SceneDefinition::gameplayScene>("gameplayScene").FieldMark(SCENE_ATTRIBUTE);
+    t.Field<&SceneDefinition::uiScene>("uiScene").FieldMark(SCENE_ATTRIBUTE);
 }
 
 namespace {
 void MarkActive(SceneLoadSettings& settings) { settings.markActive = true; }
 } // namespace
+
+bool SceneDefinition::Named(const std::string& scene, const char* field) const
+{
+    if (!scene.empty())
+        return true;
+    // An empty name would match every scene: the boot scene would be unloaded
+    // or replaced in its place.
+    ObjectExtensions::LogError("SceneDefinition \"" + Name() + "\": `" + field +
+                                   "` names no scene; nothing is loaded or unloaded for it",
+                               this);
+    return false;
+}
 
 std::string SceneDefinition::BootScene()
 {
@@ -31,20 +44,24 @@ void SceneDefinition::InitializeSceneHandler()
 
 void SceneDefinition::OnGameStarted()
 {
-    if (!SceneHandler::IsSceneLoaded(uiScene))
+    if (Named(uiScene, "uiScene") && !SceneHandler::IsSceneLoaded(uiScene))
         ReloadScene_Ui();
-    if (!SceneHandler::IsSceneLoaded(gameplayScene))
+    if (Named(gameplayScene, "gameplayScene") && !SceneHandler::IsSceneLoaded(gameplayScene))
         ReloadScene_Gameplay();
 }
 
 void SceneDefinition::ReloadScene_Ui()
 {
+    if (!Named(uiScene, "uiScene"))
+        return;
     const std::string scene = uiScene;
     SceneHandler::UnloadScene(scene, true, [scene] { SceneHandler::LoadSingle(scene); });
 }
 
 void SceneDefinition::ReloadScene_Gameplay()
 {
+    if (!Named(gameplayScene, "gameplayScene"))
+        return;
     engine::SceneHandle loadedOrLoading;
     if (SceneHandler::TryGetScene(gameplayScene, loadedOrLoading, true, false)) {
         SceneHandler::ReplaceWithSameScene(loadedOrLoading, {}, MarkActive);
@@ -59,6 +76,8 @@ void SceneDefinition::RestartGame() { ReloadScene_Gameplay(); }
 
 void SceneDefinition::ToggleUiScene()
 {
+    if (!Named(uiScene, "uiScene"))
+        return;
     if (SceneHandler::IsSceneLoaded(uiScene))
         SceneHandler::UnloadScene(uiScene, true);
     else

@@ -21,6 +21,8 @@ public:
     const std::string& GetScene_Gameplay() const { return gameplayScene; }
 
     bool reloadGameplayOnStartup = false; // kept for the authoring tools; not read at run time
+    // Scene names, marked SCENE_ATTRIBUTE; an empty one is refused with an
+    // error, since it would match every scene.
     std::string gameplayScene;
     std::string uiScene;
 
@@ -29,6 +31,8 @@ protected:
     void ReloadScene_Ui();
 
 private:
+    // False, with an error naming `field`, when `scene` is empty.
+    bool Named(const std::string& scene, const char* field) const;
     // The configuration's boot scene; empty without a configuration.
     static std::string BootScene();
 };

@@ -147,6 +147,54 @@ TEST_F(SceneDefinitionTest, ToggleUiUnloadsAndReloadsIt)
     EXPECT_EQ(Definition().GetScene_Gameplay(), "Gameplay");
 }
 
+struct EmptyNameCase {
+    const char* field;
+    std::string SceneDefinition::*name;
+    const char* other;
+};
+
+void PrintTo(const EmptyNameCase& c, std::ostream* os) { *os << c.field; }
+
+class EmptySceneName : public SceneDefinitionTest, public testing::WithParamInterface<EmptyNameCase> {};
+
+// An empty name would match every scene, the boot scene first: it is refused
+// with an error naming the field, and the other scene still comes up.
+TEST_P(EmptySceneName, IsRefusedAndTheBootSceneStays)
+{
+    const EmptyNameCase& c = GetParam();
+    SceneDefinition& definition = Definition();
+    const std::string kept = definition.*c.name;
+    definition.*c.name = "";
+    StepUntil([&] { return SceneHandler::IsSceneLoaded(c.other) && SceneHandler::ActiveOperations().empty(); });
+    Step(2);
+    EXPECT_EQ(SceneNames(world), (Names{"Boot", c.other}));
+    EXPECT_EQ(log.Count(LogLevel::Error, std::string("`") + c.field + "` names no scene"), 1);
+
+    // Nor do the toggle and the restart touch the boot scene.
+    definition.ToggleUiScene();
+    definition.RestartGame();
+    Step(5);
+    EXPECT_EQ(CountScenes("Boot"), 1);
+    EXPECT_TRUE(SceneHandler::IsSceneLoaded("Boot"));
+    definition.*c.name = kept; // the definition asset outlives the test
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, EmptySceneName,
+                         testing::Values(EmptyNameCase{"uiScene", &SceneDefinition::uiScene, "Gameplay"},
+                                         EmptyNameCase{"gameplayScene", &SceneDefinition::gameplayScene, "UI"}),
+                         [](const testing::TestParamInfo<EmptyNameCase>& info) { return std::string(info.param.field); });
+
+TEST(SceneDefinitionFields, SceneNamesCarryTheScenePickersMark)
+{
+    const TypeInfo& type = SceneDefinition::StaticType();
+    for (const char* field : {"gameplayScene", "uiScene"}) {
+        const FieldInfo* f = type.FindField(field);
+        ASSERT_NE(f, nullptr) << field;
+        EXPECT_TRUE(f->HasMark(SCENE_ATTRIBUTE)) << field;
+    }
+    EXPECT_FALSE(type.FindField("reloadGameplayOnStartup")->HasMark(SCENE_ATTRIBUTE));
+}
+
 TEST_F(SceneHandlerTest, MissingConfigurationLoadsNothingBeyondWhatIsLoaded)
 {
     const SceneHandle boot = LoadNow("Boot");
