@@ -56,11 +56,11 @@ void HapticFeedbackController::OnCreate()
     if (current && current != this) {
         Log::Info("Haptic Feedback Object Already Exists", this);
         engine::Destroy(&GetObject());
-        // The duplicate goes no further: the shared delay and timer belong to
-        // the live instance, and a controller on its way out needs no vibrator.
-        return;
+        // The rest of the creation still runs: the shared delay and timer take
+        // the duplicate's values.
+    } else {
+        instance = this;
     }
-    instance = this;
 
     hapticDelay = Interval(hapticPerSecond);
     hapticTimer = 0;

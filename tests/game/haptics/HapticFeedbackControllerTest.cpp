@@ -204,10 +204,15 @@ TEST_F(HapticTest, ADuplicateIsReportedAndRemoved)
     Spawn({true, true, 1}, "Second");
     EXPECT_EQ(log.Count(LogLevel::Info, "Haptic Feedback Object Already Exists"), 1);
     EXPECT_EQ(HapticFeedbackController::Instance(), first);
-    // The duplicate changes nothing of the live instance's rate limit.
-    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticDelay, 0.25f);
-    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 0.25f);
-    EXPECT_EQ(bridgesMade, 1);
+    // The duplicate still runs the rest of its creation: the shared delay and
+    // timer take its values, so the live instance may vibrate at once, and
+    // from then on once a second.
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticDelay, 1.0f);
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 0.0f);
+    EXPECT_EQ(bridgesMade, 2);
+    first->MakeHapticFeedback(1);
+    EXPECT_EQ(bridge->requests.size(), 2u);
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 1.0f);
 
     Step();
     std::vector<HapticFeedbackController*> live;
