@@ -150,6 +150,13 @@ Renderer* UnifiedRenderer::GetRenderer()
     return _renderer.Get();
 }
 
+MeshRenderer* UnifiedRenderer::GetMeshFilter()
+{
+    if (!_meshFilter)
+        _meshFilter = GetObject().GetComponent<MeshRenderer>();
+    return _meshFilter.Get();
+}
+
 int UnifiedRenderer::GetMaterialCount()
 {
     Renderer* renderer = GetRenderer();

@@ -15,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/rendering/MaterialPropertyData.h"
 
@@ -97,6 +98,10 @@ public:
     void ClearUnusedData() { ClearPropertyBlocks(); }
 
     engine::Renderer* GetRenderer();
+    // The component that holds the object's mesh. This engine keeps the mesh
+    // on the mesh renderer, which therefore serves as the mesh filter; none on
+    // an object drawn otherwise (a sprite, say). Looked up again while absent.
+    engine::MeshRenderer* GetMeshFilter();
     const std::vector<MaterialPropertyData>& GetMaterialProperties() const { return materialProperties; }
 
     void OnCreate() override;
@@ -158,6 +163,7 @@ private:
     void ClearPropertyBlocks();
 
     engine::Ref<engine::Renderer> _renderer;
+    engine::Ref<engine::MeshRenderer> _meshFilter;
     std::vector<engine::MaterialPropertyBlock> propertyBlocks;
     // Set on a second component of this class on one object: it stays out of
     // the way so that it cannot overwrite or wipe the first one's blocks.

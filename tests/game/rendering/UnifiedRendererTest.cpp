@@ -7,6 +7,7 @@
 #include "engine/core/FieldCodec.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "game/rendering/UnifiedRenderer.h"
 #include "support/WorldFixture.h"
@@ -130,6 +131,21 @@ TEST_P(BaseColor, GettingWithoutAnEntryAddsOneHoldingTheMaterialsColour)
 
 INSTANTIATE_TEST_SUITE_P(Users, BaseColor, testing::ValuesIn(SLOT_CASES),
                          [](const testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.user); });
+
+// The mesh filter is the object's mesh renderer, cached; an object drawn as a
+// sprite has none until a mesh renderer joins it.
+TEST_F(UnifiedRendererTest, TheMeshFilterIsTheObjectsMeshRenderer)
+{
+    EXPECT_EQ(unified->GetMeshFilter(), renderer);
+    EXPECT_EQ(unified->GetMeshFilter(), renderer);
+
+    SceneObject* sprite = Make("Sprite");
+    sprite->AddComponent<SpriteRenderer>();
+    UnifiedRenderer* flat = sprite->AddComponent<UnifiedRenderer>();
+    EXPECT_EQ(flat->GetMeshFilter(), nullptr);
+    MeshRenderer* added = sprite->AddComponent<MeshRenderer>();
+    EXPECT_EQ(flat->GetMeshFilter(), added) << "looked up again while absent";
+}
 
 TEST_F(UnifiedRendererTest, AnIntegerIsKeptAsAFloat)
 {
