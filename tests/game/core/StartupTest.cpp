@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/audio/SoundManager.h"
+#include "game/audio/SoundManagerConfig.h"
 #include "game/core/AnalyticsClient.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/ConfigHandler.h"
@@ -20,8 +21,10 @@
 #include "game/core/TypeExtensions.h"
 #include "game/flow/GameManager.h"
 #include "game/mining/UserInput.h"
+#include "game/persistence/SaveGameConfig.h"
 #include "game/persistence/SaveHandler.h"
 #include "game/scenes/SceneHandler.h"
+#include "game/scenes/SceneHandlerConfig.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -199,6 +202,26 @@ TEST_F(Configs, SeveralAssetsOfAClassUseTheFirst)
     EXPECT_EQ(c->Name(), "A");
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Multiple configuration files found of type `EditorSettingsConfig`. To "
                                              "avoid potential problems, please all instances other than just one."));
+}
+
+// The game ships exactly one asset of every configuration class.
+TEST_F(WorldTest, TheGameShipsOneAssetOfEveryConfiguration)
+{
+    Resources::SetRoot(std::filesystem::path(MINER_ASSETS_DIR) / "resources");
+    Resources::UnloadAll();
+    ConfigHandler::ClearCache();
+    const TypeInfo* classes[] = {&SaveGameConfig::StaticType(), &SceneHandlerConfig::StaticType(),
+                                 &SoundManagerConfig::StaticType(), &EditorSettingsConfig::StaticType()};
+    for (const TypeInfo* type : classes) {
+        SCOPED_TRACE(type->name);
+        EXPECT_NE(ConfigHandler::FetchConfigWithType(*type), nullptr);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "Multiple configuration files found"));
+    const EditorSettingsConfig* editor = EditorSettingsConfig::FetchMe();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->enableQuickDeployBtn && editor->enableOpenConfigBrowserBtn && editor->enableOpenBuildValidatorBtn);
+    ConfigHandler::ClearCache();
 }
 
 TEST_F(Startup, LocalCacheIsTyped)
