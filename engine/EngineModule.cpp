@@ -16,6 +16,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -53,6 +54,7 @@ void RegisterEngineTypes()
         &VirtualCamera::StaticType(),
         &CameraBrain::StaticType(),
         &SpriteRenderer::StaticType(),
+        &Light::StaticType(),
         &Image::StaticType(),
         &TextLabel::StaticType(),
     };

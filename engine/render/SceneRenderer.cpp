@@ -1,0 +1,1082 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/anim/ParticleSystem.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/AssetPaths.h"
+
+namespace engine {
+
+namespace {
+
+// [SECTION] Shaders: one source for "#version 330 core" and "#version 300 es",
+// its variants chosen by defines.
+
+const char* VERTEX_SHADER = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform float uShadowNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+out vec2 vUv;
+out vec3 vShadow;
+void main()
+{
+#ifdef BILLBOARD
+    // iRow0: centre and width; iRow1: height and rotation.
+    float c = cos(iRow1.y);
+    float s = sin(iRow1.y);
+    vec2 q = vec2(aPosition.x * c - aPosition.y * s, aPosition.x * s + aPosition.y * c);
+    vec3 world = iRow0.xyz + uCameraRight * (q.x * iRow0.w) + uCameraUp * (q.y * iRow1.x);
+    vec3 n = cross(uCameraRight, uCameraUp);
+#else
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    // Normals go through the cofactor matrix (the inverse transpose up to
+    // scale), which keeps them right under uneven scale.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 n = normalize(mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * aNormal);
+#endif
+    gl_Position = uViewProj * vec4(world, 1.0);
+#ifndef DEPTH_ONLY
+    vWorld = world;
+    vNormal = n;
+    vColor = iColor;
+    vEmission = iEmission.rgb;
+    vUv = aUv;
+#ifdef SHADOWS
+    vShadow = (uShadowMatrix * vec4(world + n * uShadowNormalOffset, 1.0)).xyz;
+#else
+    vShadow = vec3(0.0);
+#endif
+#endif
+}
+)";
+
+const char* FRAGMENT_SHADER = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vEmission;
+in vec2 vUv;
+in vec3 vShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform vec3 uCameraPos;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform highp sampler2DShadow uShadowMap;
+uniform sampler2D uBaseMap;
+out vec4 fragColor;
+void main()
+{
+#ifdef DEPTH_ONLY
+    fragColor = vec4(1.0);
+#else
+    vec4 base = vColor;
+#ifdef TEXTURED
+    base *= texture(uBaseMap, vUv);
+#endif
+#ifdef PARTICLE
+    float d = length(vUv - vec2(0.5)) * 2.0;
+    base.a *= clamp((1.0 - d) * 2.5, 0.0, 1.0);
+#endif
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, uLightDir), 0.0);
+    float lit = 1.0;
+#ifdef SHADOWS
+    if (ndl > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
+        // Four filtered taps: a soft edge a few texels wide.
+        float s = texture(uShadowMap, vec3(vShadow.xy + vec2(-0.75, -0.25) * uShadowTexel, vShadow.z));
+        s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.25, -0.75) * uShadowTexel, vShadow.z));
+        s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.75, 0.25) * uShadowTexel, vShadow.z));
+        s += texture(uShadowMap, vec3(vShadow.xy + vec2(-0.25, 0.75) * uShadowTexel, vShadow.z));
+        lit = 1.0 - uShadowStrength * (1.0 - s * 0.25);
+    }
+#endif
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 colour = base.rgb * (ambient + uLightColor * (ndl * lit)) + vEmission;
+#else
+    vec3 colour = base.rgb + vEmission;
+#endif
+#ifdef FOG
+    float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+    colour = mix(colour, uFogColor, f);
+#endif
+    fragColor = vec4(colour, base.a);
+#endif
+}
+)";
+
+const char* SKY_VERTEX_SHADER = R"(
+out vec2 vNdc;
+void main()
+{
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* SKY_FRAGMENT_SHADER = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+out vec4 fragColor;
+void main()
+{
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    fragColor = vec4(mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.6, d.y)), 1.0);
+}
+)";
+
+enum Variant : int {
+    LIT = 1,
+    TEXTURED = 2,
+    FOG = 4,
+    SHADOWS = 8,
+    BILLBOARD = 16,
+    PARTICLE = 32,
+    DEPTH_ONLY = 64,
+};
+
+std::string Header(GraphicsApi api)
+{
+    if (api == GraphicsApi::Gles30)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    return "#version 330 core\n";
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error)
+{
+    GLuint sh = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(sh, 1, &src, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, std::string& error)
+{
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v)
+        return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Program {
+    GLuint id = 0;
+    GLint viewProj = -1, shadowMatrix = -1, cameraRight = -1, cameraUp = -1, shadowNormalOffset = -1;
+    GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fogColor = -1, fog = -1;
+    GLint cameraPos = -1, shadowStrength = -1, shadowTexel = -1, shadowMap = -1, baseMap = -1;
+};
+
+// [SECTION] Per-frame data
+
+// One drawn copy: the object's placement as three rows of a 3x4 matrix, then its colours.
+struct Instance {
+    float rows[12];
+    float color[4];
+    float emission[4];
+};
+static_assert(sizeof(Instance) == 80);
+
+struct BatchKey {
+    const Mesh* mesh;
+    const void* material;
+    GLuint texture;
+    int variant;
+    bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+    size_t operator()(const BatchKey& k) const
+    {
+        size_t h = std::hash<const void*>()(k.mesh);
+        h = h * 31 + std::hash<const void*>()(k.material);
+        h = h * 31 + k.texture;
+        return h * 31 + static_cast<size_t>(k.variant);
+    }
+};
+
+struct Batch {
+    BatchKey key;
+    std::vector<Instance> instances;
+    std::vector<float> depths;
+    float nearest = 0;
+    size_t offset = 0; // bytes into the frame's instance buffer
+};
+
+// A transparent thing, drawn alone in back-to-front order (adjacent ones of
+// one key are merged into one call).
+struct Blended {
+    BatchKey key;
+    Instance instance;
+    float depth;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t version = 0;
+};
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+
+void ExtractPlanes(const glm::mat4& m, Plane out[6])
+{
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    const glm::vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        const float len = glm::length(glm::vec3(p[i]));
+        out[i] = {glm::vec3(p[i]) / len, p[i].w / len};
+    }
+}
+
+bool SphereVisible(const Plane planes[6], glm::vec3 c, float r)
+{
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(planes[i].n, c) + planes[i].d < -r)
+            return false;
+    return true;
+}
+
+glm::vec3 G(Vec3 v) { return {v.x, v.y, v.z}; }
+
+// The view matrix of an eye at `pos` with the given axes: the world's
+// left-handed axes become GL's right-handed eye space (looking down -Z).
+glm::mat4 ViewMatrix(Vec3 pos, Vec3 right, Vec3 up, Vec3 forward)
+{
+    glm::mat4 v(1.0f);
+    const Vec3 back = -forward;
+    const Vec3 rows[3] = {right, up, back};
+    for (int r = 0; r < 3; ++r) {
+        v[0][r] = rows[r].x;
+        v[1][r] = rows[r].y;
+        v[2][r] = rows[r].z;
+        v[3][r] = -Vec3::Dot(rows[r], pos);
+    }
+    return v;
+}
+
+void FillRows(Instance& inst, Vec3 p, Quat q, Vec3 s)
+{
+    // Rotation matrix of q, columns scaled by s.
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    const float m[3][3] = {{1 - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy)},
+                           {2 * (xy + wz), 1 - 2 * (xx + zz), 2 * (yz - wx)},
+                           {2 * (xz - wy), 2 * (yz + wx), 1 - 2 * (xx + yy)}};
+    const float sc[3] = {s.x, s.y, s.z};
+    const float pos[3] = {p.x, p.y, p.z};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            inst.rows[r * 4 + c] = m[r][c] * sc[c];
+        inst.rows[r * 4 + 3] = pos[r];
+    }
+}
+
+void FillColor(float out[4], Color c)
+{
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+constexpr int BASE_COLOR = ShaderProperty::Hash("_BaseColor");
+constexpr int EMISSION_COLOR = ShaderProperty::Hash("_EmissionColor");
+constexpr int BASE_MAP = ShaderProperty::Hash("_BaseMap");
+constexpr int SURFACE = ShaderProperty::Hash("_Surface");
+
+} // namespace
+
+// [SECTION] State
+
+struct SceneRenderer::State {
+    GraphicsContext& context;
+    GraphicsApi api;
+    bool ready = false;
+    std::map<int, Program> programs;
+    GLuint skyProgram = 0;
+    GLint skyInvViewProj = -1, skyTop = -1, skyHorizon = -1;
+    GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint whiteTexture = 0;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GLuint> textures;
+    std::unordered_map<std::string, GLuint> sprites;
+    std::set<std::string> warned;
+
+    // Reused every frame.
+    std::vector<MeshRenderer*> meshRenderers;
+    std::vector<SpriteRenderer*> spriteRenderers;
+    std::vector<ParticleSystem*> particleSystems;
+    std::vector<Batch> batches;
+    std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
+    std::vector<Batch> shadowBatches;
+    std::unordered_map<const Mesh*, size_t> shadowIndex;
+    std::vector<Blended> blended;
+    std::vector<uint8_t> upload;
+    std::vector<uint32_t> order;
+
+    explicit State(GraphicsContext& c) : context(c), api(c.Api()) {}
+
+    void WarnOnce(const std::string& key, const std::string& message)
+    {
+        if (warned.insert(key).second)
+            Log::Warning(message);
+    }
+
+    const Program* GetProgram(int variant)
+    {
+        auto it = programs.find(variant);
+        if (it != programs.end())
+            return it->second.id ? &it->second : nullptr;
+        std::string defines;
+        const std::pair<int, const char*> names[] = {{LIT, "LIT"},         {TEXTURED, "TEXTURED"},
+                                                     {FOG, "FOG"},         {SHADOWS, "SHADOWS"},
+                                                     {BILLBOARD, "BILLBOARD"}, {PARTICLE, "PARTICLE"},
+                                                     {DEPTH_ONLY, "DEPTH_ONLY"}};
+        for (auto [bit, name] : names)
+            if (variant & bit)
+                defines += std::string("#define ") + name + "\n";
+        std::string error;
+        Program p;
+        p.id = Link(Header(api) + defines + VERTEX_SHADER, Header(api) + defines + FRAGMENT_SHADER, error);
+        if (!p.id)
+            Log::Error("Drawing: shader variant " + std::to_string(variant) + " does not build: " + error);
+        if (p.id) {
+            auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+            p.viewProj = loc("uViewProj");
+            p.shadowMatrix = loc("uShadowMatrix");
+            p.cameraRight = loc("uCameraRight");
+            p.cameraUp = loc("uCameraUp");
+            p.shadowNormalOffset = loc("uShadowNormalOffset");
+            p.lightDir = loc("uLightDir");
+            p.lightColor = loc("uLightColor");
+            p.ambientSky = loc("uAmbientSky");
+            p.ambientGround = loc("uAmbientGround");
+            p.fogColor = loc("uFogColor");
+            p.fog = loc("uFog");
+            p.cameraPos = loc("uCameraPos");
+            p.shadowStrength = loc("uShadowStrength");
+            p.shadowTexel = loc("uShadowTexel");
+            p.shadowMap = loc("uShadowMap");
+            p.baseMap = loc("uBaseMap");
+            glUseProgram(p.id);
+            if (p.shadowMap >= 0)
+                glUniform1i(p.shadowMap, 1);
+            if (p.baseMap >= 0)
+                glUniform1i(p.baseMap, 0);
+        }
+        auto& slot = programs[variant] = p;
+        return slot.id ? &slot : nullptr;
+    }
+
+    GpuMesh& Upload(const Mesh& mesh)
+    {
+        GpuMesh& g = meshes[&mesh];
+        if (g.vao && g.version == mesh.Version())
+            return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        g.version = mesh.Version();
+        g.indexCount = static_cast<GLsizei>(mesh.Indices().size());
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(MeshVertex)),
+                     mesh.Vertices().data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)),
+                     mesh.Indices().data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (GLuint a = 3; a <= 7; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        return g;
+    }
+
+    GLuint MakeTexture(const Image& img, bool repeat)
+    {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Images are top row first; GL's first row is the bottom one, which
+        // is what a texture coordinate of v = 0 reads.
+        std::vector<uint8_t> flipped(img.rgba.size());
+        const size_t row = static_cast<size_t>(img.width) * 4;
+        for (int y = 0; y < img.height; ++y)
+            std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        return t;
+    }
+
+    // 0 when the texture draws as plain white (none, or an unreadable image).
+    GLuint TextureOf(const Texture* texture)
+    {
+        if (!texture)
+            return 0;
+        auto it = textures.find(texture);
+        if (it != textures.end())
+            return it->second;
+        GLuint id = 0;
+        const auto* t2 = dynamic_cast<const Texture2D*>(texture);
+        if (t2 && !t2->image.empty()) {
+            std::string why;
+            const auto path = AssetPaths::Resolve(t2->image, why);
+            Image img;
+            if (!path.empty() && ReadImage(path.string(), img, &why))
+                id = MakeTexture(img, true);
+            else
+                Log::Warning("Texture '" + t2->Name() + "': " + t2->image + ": " + why + "; drawn white");
+        }
+        textures[texture] = id;
+        return id;
+    }
+
+    GLuint SpriteTexture(const std::string& name)
+    {
+        auto it = sprites.find(name);
+        if (it != sprites.end())
+            return it->second;
+        GLuint id = 0;
+        for (const std::string& candidate : {name, "sprites/" + name + ".png", "sprites/" + name}) {
+            std::string why;
+            const auto path = AssetPaths::Resolve(candidate, why);
+            Image img;
+            if (!path.empty() && std::filesystem::is_regular_file(path) && ReadImage(path.string(), img, &why)) {
+                id = MakeTexture(img, false);
+                break;
+            }
+        }
+        if (!id)
+            WarnOnce("sprite:" + name, "Sprite '" + name + "' has no image under sprites/; drawn as a plain quad");
+        sprites[name] = id;
+        return id;
+    }
+
+    void EnsureShadowMap(int size)
+    {
+        if (shadowFbo && shadowSize == size)
+            return;
+        if (!shadowFbo) {
+            glGenFramebuffers(1, &shadowFbo);
+            glGenTextures(1, &shadowTexture);
+        }
+        shadowSize = size;
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+};
+
+SceneRenderer::SceneRenderer(GraphicsContext& context) : s(std::make_unique<State>(context))
+{
+    std::string error;
+    s->skyProgram = Link(Header(s->api) + SKY_VERTEX_SHADER, Header(s->api) + SKY_FRAGMENT_SHADER, error);
+    if (!s->skyProgram) {
+        Log::Error("Drawing: the sky shader does not build: " + error);
+        return;
+    }
+    s->skyInvViewProj = glGetUniformLocation(s->skyProgram, "uInvViewProj");
+    s->skyTop = glGetUniformLocation(s->skyProgram, "uSkyTop");
+    s->skyHorizon = glGetUniformLocation(s->skyProgram, "uSkyHorizon");
+    glGenVertexArrays(1, &s->emptyVao);
+    glGenBuffers(1, &s->instanceVbo);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &s->whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, s->whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    s->ready = s->GetProgram(LIT | FOG | SHADOWS) && s->GetProgram(DEPTH_ONLY);
+}
+
+SceneRenderer::~SceneRenderer()
+{
+    if (!s->context.MakeCurrent())
+        return;
+    for (auto& [mesh, g] : s->meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [t, id] : s->textures)
+        glDeleteTextures(1, &id);
+    for (auto& [n, id] : s->sprites)
+        glDeleteTextures(1, &id);
+    for (auto& [v, p] : s->programs)
+        glDeleteProgram(p.id);
+    glDeleteProgram(s->skyProgram);
+    glDeleteVertexArrays(1, &s->emptyVao);
+    glDeleteBuffers(1, &s->instanceVbo);
+    glDeleteTextures(1, &s->whiteTexture);
+    glDeleteTextures(1, &s->shadowTexture);
+    glDeleteFramebuffers(1, &s->shadowFbo);
+}
+
+bool SceneRenderer::Ready() const { return s->ready; }
+
+// [SECTION] The frame
+
+void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, RenderStats& stats)
+{
+    State& st = *s;
+    GraphicsContext& ctx = st.context;
+    const int width = ctx.Width(), height = ctx.Height();
+    const GLuint frameFbo = ctx.FramebufferId();
+
+    // --- camera
+    Camera* camera = Camera::Main();
+    Vec3 camPos{0, 1, -10}, camRight = Vec3::Right(), camUp = Vec3::Up(), camFwd = Vec3::Forward();
+    float fov = 60, nearClip = 0.3f, farClip = 1000;
+    if (camera) {
+        const Transform& t = camera->GetObject().GetTransform();
+        const Quat q = t.Rotation();
+        camPos = t.Position();
+        camRight = q * Vec3::Right();
+        camUp = q * Vec3::Up();
+        camFwd = q * Vec3::Forward();
+        fov = camera->fieldOfView;
+        nearClip = std::max(1e-4f, camera->nearClipPlane);
+        farClip = std::max(nearClip * 1.001f, camera->farClipPlane);
+    }
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const glm::mat4 view = ViewMatrix(camPos, camRight, camUp, camFwd);
+    const glm::mat4 proj = glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
+    const glm::mat4 viewProj = proj * view;
+    Plane camPlanes[6];
+    ExtractPlanes(viewProj, camPlanes);
+
+    // --- light
+    Vec3 lightFwd = settings.defaultLightDirection.Normalized();
+    Color lightColor = settings.defaultLightColor;
+    float lightIntensity = settings.defaultLightIntensity;
+    bool shadows = settings.shadows;
+    float shadowStrength = 0.75f;
+    {
+        std::vector<Light*> lights;
+        world.FindComponents(lights);
+        for (Light* l : lights) {
+            if (!l->IsActiveAndEnabled())
+                continue;
+            lightFwd = l->GetObject().GetTransform().Forward();
+            lightColor = l->color;
+            lightIntensity = l->intensity;
+            shadows = shadows && l->shadows;
+            shadowStrength = Mathf::Clamp01(l->shadowStrength);
+            break;
+        }
+    }
+    const Quat lightRot = Quat::LookRotation(lightFwd, std::fabs(lightFwd.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+    const Vec3 lightRight = lightRot * Vec3::Right(), lightUp = lightRot * Vec3::Up();
+    const glm::mat4 lightView = ViewMatrix(Vec3::Zero(), lightRight, lightUp, lightFwd);
+
+    // The shadow map covers a sphere around the camera's view up to the
+    // shadow distance; its centre is snapped to whole texels so edges do not
+    // crawl as the camera moves.
+    glm::mat4 lightViewProj(1.0f), shadowMatrix(1.0f);
+    float texelWorld = 0;
+    Plane lightPlanes[6];
+    if (shadows) {
+        const float dist = std::min(farClip, settings.shadowDistance);
+        const float ty = std::tan(glm::radians(fov) * 0.5f), tx = ty * aspect;
+        const float dn = nearClip, df = dist;
+        Vec3 corners[8];
+        int k = 0;
+        for (float d : {dn, df})
+            for (float sx : {-1.0f, 1.0f})
+                for (float sy : {-1.0f, 1.0f})
+                    corners[k++] = camPos + camFwd * d + camRight * (sx * tx * d) + camUp * (sy * ty * d);
+        // The sphere through the slice: its centre on the view axis.
+        const float farHalf2 = (tx * df) * (tx * df) + (ty * df) * (ty * df);
+        float zc = 0.5f * (df + dn) + 0.5f * farHalf2 / std::max(df - dn, 1e-3f);
+        zc = std::min(zc, df);
+        const Vec3 centre = camPos + camFwd * zc;
+        float radius = 0;
+        for (const Vec3& c : corners)
+            radius = std::max(radius, Vec3::Distance(c, centre));
+        radius = std::ceil(radius * 4.0f) / 4.0f;
+        const int size = std::max(64, settings.shadowMapSize);
+        texelWorld = 2.0f * radius / static_cast<float>(size);
+        glm::vec4 cl = lightView * glm::vec4(G(centre), 1.0f);
+        cl.x = std::floor(cl.x / texelWorld) * texelWorld;
+        cl.y = std::floor(cl.y / texelWorld) * texelWorld;
+        const float casterMargin = 50.0f; // things between the sun and the view cast too
+        const glm::mat4 lightProj = glm::ortho(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius,
+                                               -(cl.z + radius + casterMargin), -(cl.z - radius));
+        lightViewProj = lightProj * lightView;
+        const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        shadowMatrix = bias * lightViewProj;
+        ExtractPlanes(lightViewProj, lightPlanes);
+    }
+
+    // --- gather
+    for (Batch& b : st.batches) {
+        b.instances.clear();
+        b.depths.clear();
+    }
+    for (Batch& b : st.shadowBatches) {
+        b.instances.clear();
+        b.depths.clear();
+    }
+    st.blended.clear();
+    int culled = 0;
+
+    st.meshRenderers.clear();
+    world.FindComponents(st.meshRenderers);
+    const int fogBit = settings.fog ? FOG : 0;
+    for (MeshRenderer* r : st.meshRenderers) {
+        if (!r->IsActiveAndEnabled() || r->mesh.empty())
+            continue;
+        const Mesh* mesh = MeshLibrary::Find(r->mesh);
+        if (!mesh) {
+            st.WarnOnce("mesh:" + r->mesh, "MeshRenderer on '" + r->GetObject().Name() + "': no mesh named '" +
+                                               r->mesh + "'; it draws nothing");
+            continue;
+        }
+        const Transform& t = r->GetObject().GetTransform();
+        const Vec3 pos = t.Position();
+        const Quat rot = t.Rotation();
+        const Vec3 scale = t.LossyScale();
+        const float maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        const Vec3 centre = pos + rot * Vec3::Scale(mesh->BoundsCenter(), scale);
+        const float radius = mesh->BoundsRadius() * maxScale;
+        const bool inView = SphereVisible(camPlanes, G(centre), radius);
+        const bool casts = shadows && SphereVisible(lightPlanes, G(centre), radius);
+        if (!inView)
+            ++culled;
+        if (!inView && !casts)
+            continue;
+
+        const Material* mat = r->GetSharedMaterial(0);
+        const MaterialPropertyBlock* block = r->PropertyBlock(0);
+        Instance inst;
+        FillRows(inst, pos, rot, scale);
+        if (inView) {
+            Color base = Color::White(), emission = Color::Clear();
+            const Texture* tex = nullptr;
+            bool transparent = false;
+            int variant = LIT;
+            if (mat) {
+                if (mat->HasColor(BASE_COLOR))
+                    base = mat->GetColor(BASE_COLOR);
+                if (mat->HasColor(EMISSION_COLOR))
+                    emission = mat->GetColor(EMISSION_COLOR);
+                tex = mat->GetTexture(BASE_MAP);
+                const std::string& shader = mat->Shader();
+                if (shader == "Unlit" || shader == "UnlitTransparent")
+                    variant = 0;
+                transparent = shader == "Transparent" || shader == "UnlitTransparent" || mat->GetFloat(SURFACE) == 1.0f;
+            }
+            if (block) {
+                if (block->HasColor(BASE_COLOR))
+                    base = block->GetColor(BASE_COLOR);
+                if (block->HasColor(EMISSION_COLOR))
+                    emission = block->GetColor(EMISSION_COLOR);
+                if (block->HasTexture(BASE_MAP))
+                    tex = block->GetTexture(BASE_MAP);
+            }
+            FillColor(inst.color, base);
+            FillColor(inst.emission, emission);
+            const GLuint texId = st.TextureOf(tex);
+            if (texId)
+                variant |= TEXTURED;
+            variant |= fogBit;
+            if ((variant & LIT) && shadows)
+                variant |= SHADOWS;
+            const float depth = Vec3::Dot(centre - camPos, camFwd);
+            const BatchKey key{mesh, mat, texId, variant};
+            if (transparent) {
+                st.blended.push_back({key, inst, depth});
+            } else {
+                auto [it, added] = st.batchIndex.try_emplace(key, st.batches.size());
+                if (added)
+                    st.batches.push_back({key, {}, {}, 0, 0});
+                Batch& b = st.batches[it->second];
+                b.instances.push_back(inst);
+                b.depths.push_back(depth);
+            }
+            if (transparent)
+                continue; // blended things cast no shadow
+        }
+        if (casts) {
+            auto [it, added] = st.shadowIndex.try_emplace(mesh, st.shadowBatches.size());
+            if (added)
+                st.shadowBatches.push_back({{mesh, nullptr, 0, DEPTH_ONLY}, {}, {}, 0, 0});
+            Batch& b = st.shadowBatches[it->second];
+            b.instances.push_back(inst);
+            // Nearest the sun first.
+            b.depths.push_back(Vec3::Dot(centre, lightFwd));
+        }
+    }
+
+    // Sprites and particles: camera-facing quads, blended.
+    const Mesh* quad = MeshLibrary::Find("Quad");
+    st.spriteRenderers.clear();
+    world.FindComponents(st.spriteRenderers);
+    for (SpriteRenderer* sr : st.spriteRenderers) {
+        if (!sr->IsActiveAndEnabled() || sr->sprite.empty())
+            continue;
+        const Transform& t = sr->GetObject().GetTransform();
+        const Vec3 pos = t.Position();
+        const Vec3 scale = t.LossyScale();
+        if (!SphereVisible(camPlanes, G(pos), std::max(std::fabs(scale.x), std::fabs(scale.y)))) {
+            ++culled;
+            continue;
+        }
+        Instance inst{};
+        inst.rows[0] = pos.x;
+        inst.rows[1] = pos.y;
+        inst.rows[2] = pos.z;
+        inst.rows[3] = scale.x;
+        inst.rows[4] = scale.y;
+        inst.rows[5] = 0;
+        FillColor(inst.color, sr->color);
+        const GLuint tex = st.SpriteTexture(sr->sprite);
+        const int variant = BILLBOARD | fogBit | (tex ? TEXTURED : 0);
+        st.blended.push_back({{quad, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd)});
+    }
+    st.particleSystems.clear();
+    world.FindComponents(st.particleSystems);
+    for (ParticleSystem* ps : st.particleSystems) {
+        if (!ps->IsActiveAndEnabled())
+            continue;
+        for (const Particle& p : ps->Particles()) {
+            if (!SphereVisible(camPlanes, G(p.position), p.size)) {
+                ++culled;
+                continue;
+            }
+            Instance inst{};
+            inst.rows[0] = p.position.x;
+            inst.rows[1] = p.position.y;
+            inst.rows[2] = p.position.z;
+            inst.rows[3] = p.size;
+            inst.rows[4] = p.size;
+            inst.rows[5] = p.rotation.z;
+            FillColor(inst.color, p.color);
+            st.blended.push_back({{quad, nullptr, 0, BILLBOARD | PARTICLE | fogBit}, inst,
+                                  Vec3::Dot(p.position - camPos, camFwd)});
+        }
+    }
+
+    // --- order: opaque batches front to back, each batch's copies too;
+    // blended things back to front.
+    size_t total = 0;
+    auto sortBatch = [&](Batch& b) {
+        const size_t n = b.instances.size();
+        st.order.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            st.order[i] = static_cast<uint32_t>(i);
+        std::sort(st.order.begin(), st.order.end(), [&](uint32_t x, uint32_t y) { return b.depths[x] < b.depths[y]; });
+        b.nearest = n ? b.depths[st.order[0]] : 0;
+        b.offset = total;
+        const size_t bytes = n * sizeof(Instance);
+        if (st.upload.size() < total + bytes)
+            st.upload.resize(std::max(total + bytes, st.upload.size() * 2));
+        auto* out = reinterpret_cast<Instance*>(st.upload.data() + total);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = b.instances[st.order[i]];
+        total += bytes;
+    };
+    for (Batch& b : st.batches)
+        sortBatch(b);
+    for (Batch& b : st.shadowBatches)
+        sortBatch(b);
+    std::vector<Batch*> opaque;
+    opaque.reserve(st.batches.size());
+    for (Batch& b : st.batches)
+        if (!b.instances.empty())
+            opaque.push_back(&b);
+    std::sort(opaque.begin(), opaque.end(), [](const Batch* a, const Batch* b) { return a->nearest < b->nearest; });
+    std::stable_sort(st.blended.begin(), st.blended.end(),
+                     [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    const size_t blendedOffset = total;
+    {
+        const size_t bytes = st.blended.size() * sizeof(Instance);
+        if (st.upload.size() < total + bytes)
+            st.upload.resize(total + bytes);
+        auto* out = reinterpret_cast<Instance*>(st.upload.data() + total);
+        for (size_t i = 0; i < st.blended.size(); ++i)
+            out[i] = st.blended[i].instance;
+        total += bytes;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+    if (total > st.instanceCapacity) {
+        st.instanceCapacity = std::max(total, st.instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(st.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else if (total > 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(st.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (total > 0)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total), st.upload.data());
+
+    auto draw = [&](const Mesh& mesh, size_t offset, int count, bool shadowPass) {
+        GpuMesh& g = st.Upload(mesh);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        for (GLuint a = 0; a < 5; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + a * 16));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.drawCalls;
+        stats.triangles += mesh.TriangleCount() * count;
+        if (shadowPass) {
+            ++stats.shadowDrawCalls;
+            stats.shadowTriangles += mesh.TriangleCount() * count;
+        } else {
+            stats.instances += count;
+        }
+    };
+
+    // --- shadow pass
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW); // clockwise in the world stays clockwise through the view's mirror: see Mesh.h
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (shadows) {
+        const int size = std::max(64, settings.shadowMapSize);
+        st.EnsureShadowMap(size);
+        glBindFramebuffer(GL_FRAMEBUFFER, st.shadowFbo);
+        glViewport(0, 0, size, size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // Back faces into the map, pushed a little further: lit faces do not shadow themselves.
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        if (const Program* p = st.GetProgram(DEPTH_ONLY)) {
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+            for (Batch& b : st.shadowBatches)
+                if (!b.instances.empty())
+                    draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), true);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+    }
+
+    // --- main pass
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glViewport(0, 0, width, height);
+    glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? st.shadowTexture : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, st.whiteTexture);
+
+    const float fogRange = std::max(1e-3f, settings.fogEnd - settings.fogStart);
+    const Vec3 L = -lightFwd;
+    int current = -1;
+    auto useProgram = [&](int variant) -> bool {
+        if (variant == current)
+            return true;
+        const Program* p = st.GetProgram(variant);
+        if (!p)
+            return false;
+        current = variant;
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        glUniform3f(p->cameraRight, camRight.x, camRight.y, camRight.z);
+        glUniform3f(p->cameraUp, camUp.x, camUp.y, camUp.z);
+        glUniform1f(p->shadowNormalOffset, texelWorld * 1.5f);
+        glUniform3f(p->lightDir, L.x, L.y, L.z);
+        glUniform3f(p->lightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
+                    lightColor.b * lightIntensity);
+        const float ai = settings.ambientIntensity;
+        glUniform3f(p->ambientSky, settings.ambientSky.r * ai, settings.ambientSky.g * ai, settings.ambientSky.b * ai);
+        glUniform3f(p->ambientGround, settings.ambientGround.r * ai, settings.ambientGround.g * ai,
+                    settings.ambientGround.b * ai);
+        glUniform3f(p->fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+        glUniform3f(p->fog, settings.fogStart, 1.0f / fogRange, settings.fogMax);
+        glUniform3f(p->cameraPos, camPos.x, camPos.y, camPos.z);
+        glUniform1f(p->shadowStrength, shadowStrength);
+        const float texel = 1.0f / static_cast<float>(std::max(64, settings.shadowMapSize));
+        glUniform2f(p->shadowTexel, texel, texel);
+        return true;
+    };
+    GLuint boundTexture = st.whiteTexture;
+    auto bindTexture = [&](GLuint t) {
+        t = t ? t : st.whiteTexture;
+        if (t != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, t);
+            boundTexture = t;
+        }
+    };
+
+    for (Batch* b : opaque) {
+        if (!useProgram(b->key.variant))
+            continue;
+        bindTexture(b->key.texture);
+        draw(*b->key.mesh, b->offset, static_cast<int>(b->instances.size()), false);
+    }
+
+    // The sky fills what nothing covered (depth still at the far plane).
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(st.skyProgram);
+    current = -1;
+    const glm::mat4 invViewProj = glm::inverse(viewProj);
+    glUniformMatrix4fv(st.skyInvViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
+    glUniform3f(st.skyTop, settings.skyTop.r, settings.skyTop.g, settings.skyTop.b);
+    glUniform3f(st.skyHorizon, settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b);
+    glBindVertexArray(st.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    ++stats.triangles;
+
+    // Blended, back to front; neighbours with one key go in one call.
+    glDepthFunc(GL_LESS);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (size_t i = 0; i < st.blended.size();) {
+        size_t j = i + 1;
+        while (j < st.blended.size() && st.blended[j].key == st.blended[i].key)
+            ++j;
+        const BatchKey& key = st.blended[i].key;
+        if (key.variant & BILLBOARD)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        if (useProgram(key.variant)) {
+            bindTexture(key.texture);
+            draw(*key.mesh, blendedOffset + i * sizeof(Instance), static_cast<int>(j - i), false);
+        }
+        i = j;
+    }
+
+    stats.culled = culled;
+
+    // The state the added passes start from.
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+} // namespace engine

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/camera/Camera.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// Compares `got` with the reference image `name` in tests/engine/render/reference/.
+// Set MINER_UPDATE_REFERENCES=1 to write the references instead.
+void ExpectLooksLike(const Image& got, const std::string& name, int tolerance = 24, double allowedShare = 0.01)
+{
+    const std::string ref = std::string(MINER_RENDER_REFERENCE_DIR) + "/" + name + ".png";
+    const std::string outDir = MINER_RENDER_OUTPUT_DIR;
+    std::filesystem::create_directories(outDir);
+    const std::string out = outDir + "/" + name + ".png";
+    if (std::getenv("MINER_UPDATE_REFERENCES")) {
+        ASSERT_TRUE(WritePng(ref, got));
+        return;
+    }
+    Image want;
+    std::string error;
+    if (!ReadImage(ref, want, &error)) {
+        WritePng(out, got);
+        FAIL() << error << "; the picture drawn is at " << out;
+    }
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    size_t off = 0;
+    for (size_t i = 0; i < got.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])) > tolerance) {
+                ++off;
+                break;
+            }
+    const double share = double(off) / (got.width * got.height);
+    if (share > allowedShare) {
+        WritePng(out, got);
+        ADD_FAILURE() << name << ": " << off << " pixels differ by more than " << tolerance
+                      << " from the reference " << ref << "; the picture drawn is at " << out;
+    }
+}
+
+class RenderTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        context = CreateOffscreenContext({.width = 128, .height = 128, .samples = 4}, error);
+        if (!context)
+            GTEST_SKIP() << "no offscreen GL here: " << error;
+        render.SetContext(context.get());
+    }
+    void TearDown() override { render.SetContext(nullptr); }
+
+    SceneObject* AddCamera(Vec3 pos, Vec3 euler, float fov = 40)
+    {
+        SceneObject* o = Make("Camera");
+        o->SetTag("MainCamera");
+        o->GetTransform().SetPosition(pos);
+        o->GetTransform().SetEulerAngles(euler);
+        o->AddComponent<Camera>()->fieldOfView = fov;
+        return o;
+    }
+    MeshRenderer* AddMesh(const char* mesh, Material* material, Vec3 pos, Vec3 scale = Vec3::One())
+    {
+        SceneObject* o = Make(mesh);
+        o->GetTransform().SetPosition(pos);
+        o->GetTransform().SetLocalScale(scale);
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->mesh = mesh;
+        r->SetSharedMaterials({material});
+        return r;
+    }
+
+    std::unique_ptr<GraphicsContext> context;
+    RenderSystem& render = world.System<RenderSystem>();
+};
+
+} // namespace
+
+TEST_F(RenderTest, LitCrystalWithABlockColourCastsItsShadowOnTheGround)
+{
+    Material ground, gem;
+    ground.SetColor("_BaseColor", Color(0.851f, 0.702f, 0.51f));
+    gem.SetColor("_BaseColor", Color(1, 1, 1));
+    gem.SetColor("_EmissionColor", Color(0.08f, 0.02f, 0.03f));
+    AddCamera({0, 2.9f, -4.2f}, {28, 0, 0});
+    SceneObject* sun = Make("Sun");
+    sun->GetTransform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    AddMesh("Plane", &ground, {0, 0, 0}, {10, 1, 10});
+    MeshRenderer* crystal = AddMesh("Crystal", &gem, {0, 0, 0}, {1.2f, 1.6f, 1.2f});
+    MaterialPropertyBlock ruby;
+    ruby.SetColor("_BaseColor", Color(0.91f, 0.2f, 0.29f));
+    crystal->SetPropertyBlock(ruby, 0);
+
+    const Image img = render.Capture();
+    ExpectLooksLike(img, "lit-crystal-shadow");
+    EXPECT_EQ(render.Stats().instances, 2);
+}
