@@ -1,12 +1,16 @@
 #include "game/mining/MovementButton.h"
 
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "game/mining/PlayerMovement.h"
+
+using namespace engine;
 
 ENGINE_DEFINE_TYPE(MovementButton, ServiceDependencyBehaviour<MovementButton>)
 {
     t.Field<&MovementButton::dPlayerMovement>("dPlayerMovement").Dependency();
-    t.Method<&MovementButton::OnPointerDown>("OnPointerDown");
-    t.Method<&MovementButton::OnPointerUp>("OnPointerUp");
+    t.Method<static_cast<void (MovementButton::*)()>(&MovementButton::OnPointerDown)>("OnPointerDown");
+    t.Method<static_cast<void (MovementButton::*)()>(&MovementButton::OnPointerUp)>("OnPointerUp");
 }
 
 void MovementButton::OnPointerDown()
@@ -20,3 +24,43 @@ void MovementButton::OnPointerUp()
     if (PlayerMovement* movement = dPlayerMovement.Get())
         movement->Stop();
 }
+
+void MovementButton::SetHold(bool& which, bool held)
+{
+    const bool before = IsHeld();
+    which = held;
+    if (!before && IsHeld())
+        OnPointerDown();
+    else if (before && !IsHeld())
+        OnPointerUp();
+}
+
+void MovementButton::OnPointerDown(const PointerEventData&) { SetHold(pointerHeld, true); }
+
+void MovementButton::OnPointerUp(const PointerEventData&) { SetHold(pointerHeld, false); }
+
+void MovementButton::OnCreate()
+{
+    ServiceDependencyBehaviour<MovementButton>::OnCreate();
+    // The pointer's release comes through the UI; the space bar's is ours.
+    releaseAllSubscription = Input::Of(GetObject().GetWorld()).OnReleasedAll.Subscribe(
+        [this] { SetHold(keyHeld, false); }, this);
+}
+
+void MovementButton::OnFrame()
+{
+    const Input& input = Input::Of(GetObject().GetWorld());
+    if (input.GetKeyDown(Key::Space))
+        SetHold(keyHeld, true);
+    if (keyHeld && !input.GetKey(Key::Space))
+        SetHold(keyHeld, false);
+}
+
+void MovementButton::OnDisable()
+{
+    // A hidden button must not leave the miner running.
+    SetHold(keyHeld, false);
+    SetHold(pointerHeld, false);
+}
+
+void MovementButton::OnDestroy() { Input::Of(GetObject().GetWorld()).OnReleasedAll.Unsubscribe(releaseAllSubscription); }

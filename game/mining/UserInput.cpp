@@ -15,35 +15,30 @@ ENGINE_DEFINE_TYPE(UserInput, PersistentBehaviour<UserInput>)
 }
 
 namespace {
-// What the platform last reported of the primary pointer.
-struct PointerReport {
-    bool held = false;
-    bool pressed = false;  // went down since the last frame step
-    bool released = false; // went up since the last frame step
-    Vec3 position;
-};
-PointerReport& Report()
-{
-    static PointerReport report;
-    return report;
-}
+Vec3 At(const PointerState& p) { return {p.position.x, p.position.y, 0.0f}; }
 } // namespace
 
-void UserInput::SetPointer(bool held, Vec3 screenPosition)
+const PointerState* UserInput::Primary() const
 {
-    PointerReport& r = Report();
-    if (held && !r.held)
-        r.pressed = true;
-    if (!held && r.held)
-        r.released = true;
-    r.held = held;
-    r.position = screenPosition;
+    return primaryId >= 0 ? Input::Of(GetObject().GetWorld()).FindPointer(primaryId) : nullptr;
 }
 
 // A press released again before the frame still counts as held for that frame.
-bool UserInput::IsMousePressed() const { return Report().held || Report().pressed; }
+bool UserInput::IsMousePressed() const
+{
+    if (buttonHeld)
+        return true;
+    for (const PointerState& p : Input::Of(GetObject().GetWorld()).Pointers())
+        if (p.held || p.pressed)
+            return true;
+    return false;
+}
 
-Vec3 UserInput::GetMouseDelta() const { return Report().position - mouseDownPoint; }
+Vec3 UserInput::GetMouseDelta() const
+{
+    const PointerState* p = Primary();
+    return (p ? At(*p) : lastPosition) - mouseDownPoint;
+}
 
 Vec3 UserInput::GetMouseDeltaWithPPU() const
 {
@@ -61,6 +56,18 @@ Vec3 UserInput::ScreenToWorld(Vec3 screenPoint)
     return world;
 }
 
+void UserInput::OnCreate()
+{
+    releaseAllSubscription =
+        Input::Of(GetObject().GetWorld()).OnReleasedAll.Subscribe([this] { ReleaseNow(); }, this);
+}
+
+void UserInput::OnDestroy()
+{
+    Input::Of(GetObject().GetWorld()).OnReleasedAll.Unsubscribe(releaseAllSubscription);
+    PersistentBehaviour<UserInput>::OnDestroy();
+}
+
 void UserInput::OnFirstFrame()
 {
     const float depth = static_cast<float>(worldPointCastDepth);
@@ -72,21 +79,57 @@ void UserInput::OnFirstFrame()
     OnPointerUpEvent.Subscribe([this] { PointerUp(); }, this);
 }
 
-void UserInput::PointerDown() { mouseDownPoint = Report().position; }
+void UserInput::PointerDown()
+{
+    if (const PointerState* p = Primary())
+        mouseDownPoint = At(*p);
+}
 
 void UserInput::OnFrame()
 {
-    PointerReport& r = Report();
-    const bool pressed = r.pressed;
-    const bool released = r.released;
-    r.pressed = false;
-    r.released = false;
+    const Input& input = Input::Of(GetObject().GetWorld());
+    bool pressed = false;
+    if (!buttonHeld) {
+        for (const PointerState& p : input.Pointers()) {
+            if (p.pressed && !p.cancelled) {
+                primaryId = p.id;
+                buttonHeld = true;
+                pressed = true;
+                break;
+            }
+        }
+    }
+    if (!buttonHeld)
+        return;
+    const PointerState* primary = Primary();
+    if (primary)
+        lastPosition = At(*primary);
     if (pressed)
         OnPointerDownEvent.Invoke();
-    if (r.held || pressed)
+    // A press released within the frame still counts as held for it.
+    if (pressed || input.AnyPointerHeld())
         OnPointerStayEvent.Invoke();
-    if (released)
-        OnPointerUpEvent.Invoke();
+    if (primary && primary->held)
+        return;
+    // The followed pointer lifted: another one still down takes over.
+    for (const PointerState& p : input.Pointers()) {
+        if (p.held) {
+            primaryId = p.id;
+            return;
+        }
+    }
+    buttonHeld = false;
+    primaryId = -1;
+    OnPointerUpEvent.Invoke();
+}
+
+void UserInput::ReleaseNow()
+{
+    if (!buttonHeld)
+        return;
+    buttonHeld = false;
+    primaryId = -1;
+    OnPointerUpEvent.Invoke();
 }
 
 void UserInput::OnPhysicsStep()

@@ -3,21 +3,20 @@
 // physics step) and released events for the primary pointer, and measures how
 // many screen pixels one world unit spans. The game itself does not use it.
 //
-// Until the engine reads touches itself, the platform layer (the window, or a
-// headless run's scripted input) reports the pointer through SetPointer
-// before each frame.
+// It reads the engine's Input: all pointers (mouse and fingers) count as one
+// primary button, held from the first press while none is held to the moment
+// the last one lifts; its position is that of the pointer that went down
+// first. When the app goes away, the release is raised at once, before the
+// pause reaches anyone.
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 #include "game/core/PersistentBehaviour.h"
 
 class UserInput : public PersistentBehaviour<UserInput> {
     ENGINE_OBJECT(UserInput)
 public:
-    // The primary pointer as the platform sees it now (screen pixels); a
-    // press and a release between two frames both reach the next frame.
-    static void SetPointer(bool held, engine::Vec3 screenPosition);
-
     float GetPPU() const { return ppu; }
     bool IsMousePressed() const;
     // Pointer position now minus its position at the last press, in pixels.
@@ -25,9 +24,11 @@ public:
     // The same in world units.
     engine::Vec3 GetMouseDeltaWithPPU() const;
 
+    void OnCreate() override;
     void OnFirstFrame() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
+    void OnDestroy() override;
 
     int countPPUForPixelCount = 100; // screen distance used for the measurement
     int worldPointCastDepth = 10;    // distance in front of the camera of the measurement
@@ -44,4 +45,12 @@ private:
     void PointerDown();
     void PointerStay() {}
     void PointerUp() {}
+    // The pointer the primary button follows, if any is down or just lifted.
+    const engine::PointerState* Primary() const;
+    void ReleaseNow();
+
+    int primaryId = -1;      // pointer id the button follows; -1 while up
+    bool buttonHeld = false; // between the pressed and the released event
+    engine::Vec3 lastPosition;
+    engine::SubscriptionId releaseAllSubscription = 0;
 };

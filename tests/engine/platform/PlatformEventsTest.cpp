@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include "engine/camera/Screen.h"
 #include "engine/core/Component.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PlatformEvents.h"
 #include "support/WorldFixture.h"
 
@@ -50,4 +52,59 @@ TEST_F(WorldTest, BackgroundForegroundAndQuitReachComponents)
     Push(SDL_QUIT);
     Step();
     EXPECT_TRUE(events.QuitRequested());
+}
+
+// The pump turns SDL's mouse, touch and key events into Input's pointers
+// (pixels from the bottom left) and keys; touches get their own small ids.
+TEST_F(WorldTest, MouseTouchesAndKeysReachInput)
+{
+    auto& events = world.System<PlatformEvents>();
+    ASSERT_TRUE(events.Start(true));
+    Screen::SetSize(720, 1280);
+    Input& input = Input::Of(world);
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 200;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 987654321;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&e);
+    int fed = 0;
+    input.OnFed.Subscribe([&] {
+        ++fed;
+        const PointerState* mouse = input.FindPointer(Input::MOUSE);
+        ASSERT_NE(mouse, nullptr);
+        EXPECT_TRUE(mouse->pressed);
+        EXPECT_EQ(mouse->position, (Vec2{100, 1080}));
+        const PointerState* finger = input.FindPointer(1);
+        ASSERT_NE(finger, nullptr);
+        EXPECT_EQ(finger->position, (Vec2{360, 960}));
+        EXPECT_TRUE(input.GetKeyDown(Key::Space));
+    });
+    Step();
+    EXPECT_EQ(fed, 1);
+
+    // Losing the focus lets go of everything, without a pause.
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    input.OnFed.Clear();
+    input.OnFed.Subscribe([&] {
+        EXPECT_FALSE(input.AnyPointerHeld());
+        EXPECT_TRUE(input.GetKeyUp(Key::Space));
+    });
+    Step();
+    EXPECT_FALSE(events.Paused());
+    EXPECT_TRUE(input.Pointers().empty());
 }

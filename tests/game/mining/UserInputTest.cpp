@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/platform/PlatformEvents.h"
 #include "game/mining/UserInput.h"
 #include "support/WorldFixture.h"
 
@@ -10,29 +12,39 @@ using namespace engine;
 
 namespace {
 
+class PauseWitness : public Component {
+    ENGINE_OBJECT(PauseWitness)
+public:
+    std::string* log = nullptr;
+    void OnApplicationPause(bool paused) override { *log += paused ? "pause " : "resume "; }
+};
+
 class UserInputTest : public WorldTest {
 protected:
     void SetUp() override
     {
-        UserInput::SetPointer(false, {});
-        input = Make("-UserInput")->AddComponent<UserInput>();
+        user = Make("-UserInput")->AddComponent<UserInput>();
         Step();
-        input->OnPointerDownEvent.Subscribe([this] { events += "down "; });
-        input->OnPointerStayEvent.Subscribe([this] { events += "stay "; });
-        input->OnPointerUpEvent.Subscribe([this] { events += "up "; });
+        user->OnPointerDownEvent.Subscribe([this] { events += "down "; });
+        user->OnPointerStayEvent.Subscribe([this] { events += "stay "; });
+        user->OnPointerUpEvent.Subscribe([this] { events += "up "; });
     }
-    void TearDown() override { UserInput::SetPointer(false, {}); }
 
-    UserInput* input = nullptr;
+    Input& input = Input::Of(world);
+    UserInput* user = nullptr;
     std::string events;
 };
 
-TEST_F(UserInputTest, MeasuresPixelsPerWorldUnit) { EXPECT_GT(input->GetPPU(), 0.0f); }
+} // namespace
+
+ENGINE_DEFINE_TYPE(PauseWitness, Component) {}
+
+TEST_F(UserInputTest, MeasuresPixelsPerWorldUnit) { EXPECT_GT(user->GetPPU(), 0.0f); }
 
 TEST_F(UserInputTest, PressAndReleaseInOneFrameRaiseAllThreeInOrder)
 {
-    UserInput::SetPointer(true, {10, 20, 0});
-    UserInput::SetPointer(false, {10, 20, 0});
+    input.FeedPointerDown(Input::MOUSE, {10, 20});
+    input.FeedPointerUp(Input::MOUSE, {10, 20});
     Step();
     EXPECT_EQ(events, "down stay up ");
     Step();
@@ -41,18 +53,57 @@ TEST_F(UserInputTest, PressAndReleaseInOneFrameRaiseAllThreeInOrder)
 
 TEST_F(UserInputTest, HoldingRaisesStayEveryFrameAndMeasuresTheDrag)
 {
-    UserInput::SetPointer(true, {100, 100, 0});
+    input.FeedPointerDown(Input::MOUSE, {100, 100});
     Step();
-    UserInput::SetPointer(true, {130, 60, 0});
+    input.FeedPointerMove(Input::MOUSE, {130, 60});
     Step(2);
     EXPECT_EQ(events, "down stay stay stay ");
-    EXPECT_TRUE(input->IsMousePressed());
-    EXPECT_TRUE(Near(input->GetMouseDelta(), {30, -40, 0}));
-    EXPECT_TRUE(Near(input->GetMouseDeltaWithPPU(), Vec3{30, -40, 0} / input->GetPPU()));
-    UserInput::SetPointer(false, {130, 60, 0});
+    EXPECT_TRUE(user->IsMousePressed());
+    EXPECT_TRUE(Near(user->GetMouseDelta(), {30, -40, 0}));
+    EXPECT_TRUE(Near(user->GetMouseDeltaWithPPU(), Vec3{30, -40, 0} / user->GetPPU()));
+    input.FeedPointerUp(Input::MOUSE, {130, 60});
     Step();
     EXPECT_EQ(events, "down stay stay stay up ");
-    EXPECT_FALSE(input->IsMousePressed());
+    EXPECT_FALSE(user->IsMousePressed());
 }
 
-} // namespace
+// A finger and the mouse at once are one button: it goes down with the first
+// and up with the last, and the delta follows whichever is still down.
+TEST_F(UserInputTest, TouchAndMouseAtOnceActAsOneButton)
+{
+    input.FeedPointerDown(1, {50, 50});
+    Step();
+    input.FeedPointerDown(Input::MOUSE, {300, 300});
+    Step();
+    EXPECT_EQ(events, "down stay stay ");
+    input.FeedPointerUp(1, {50, 50});
+    input.FeedPointerMove(Input::MOUSE, {310, 300});
+    Step();
+    EXPECT_EQ(events, "down stay stay stay ");
+    EXPECT_TRUE(user->IsMousePressed());
+    EXPECT_TRUE(Near(user->GetMouseDelta(), {260, 250, 0}));
+    input.FeedPointerUp(Input::MOUSE, {310, 300});
+    Step();
+    EXPECT_EQ(events, "down stay stay stay up ");
+}
+
+// Going to the background lets go of the button before any component hears
+// of the pause, and nothing is raised again when the frame comes.
+TEST_F(UserInputTest, GoingToTheBackgroundReleasesBeforeThePause)
+{
+    Make("Witness")->AddComponent<PauseWitness>()->log = &events;
+    auto& platform = world.System<PlatformEvents>();
+    input.FeedPointerDown(Input::MOUSE, {10, 10});
+    Step();
+    platform.SetPaused(true);
+    EXPECT_EQ(events, "down stay up pause ");
+    EXPECT_FALSE(user->IsMousePressed());
+    Step();
+    platform.SetPaused(false);
+    Step();
+    EXPECT_EQ(events, "down stay up pause resume ");
+    // The next press is an ordinary one.
+    input.FeedPointerDown(Input::MOUSE, {10, 10});
+    Step();
+    EXPECT_EQ(events, "down stay up pause resume down stay ");
+}
