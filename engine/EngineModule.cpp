@@ -21,7 +21,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
@@ -55,8 +61,15 @@ void RegisterEngineTypes()
         &CameraBrain::StaticType(),
         &SpriteRenderer::StaticType(),
         &Light::StaticType(),
+        &Graphic::StaticType(),
         &Image::StaticType(),
         &TextLabel::StaticType(),
+        &RectTransform::StaticType(),
+        &Canvas::StaticType(),
+        &CanvasGroup::StaticType(),
+        &Shadow::StaticType(),
+        &Button::StaticType(),
+
     };
     TypeRegistry::Get().AddModule(std::move(m));
     // Data assets and scene files may name templates ({"template": ...}).

@@ -1,12 +1,80 @@
 #include "engine/ui/TextLabel.h"
 
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiMesh.h"
+
 namespace engine {
 
-ENGINE_DEFINE_TYPE(TextLabel, Component)
+template <>
+struct EnumInfo<TextAnchor> {
+    static constexpr EnumEntry entries[] = {
+        {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+        {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8},
+    };
+};
+
+ENGINE_DEFINE_TYPE(TextLabel, Graphic)
 {
     t.Field<&TextLabel::text>("text");
-    t.Field<&TextLabel::color>("color");
     t.Field<&TextLabel::fontSize>("fontSize");
+    t.Field<&TextLabel::bold>("bold");
+    t.Field<&TextLabel::alignment>("alignment");
+    t.Field<&TextLabel::wrap>("wrap");
+    t.Field<&TextLabel::richText>("richText");
+    t.Field<&TextLabel::bestFit>("bestFit");
+    t.Field<&TextLabel::minFontSize>("minFontSize");
+    t.Field<&TextLabel::maxFontSize>("maxFontSize");
+    t.Field<&TextLabel::lineSpacing>("lineSpacing");
+}
+
+TextLabel::Key TextLabel::CurrentKey(float width, float height) const
+{
+    return {fontSize, width, height, lineSpacing, minFontSize, maxFontSize, alignment, bold, wrap, richText, bestFit};
+}
+
+const std::vector<GlyphQuad>& TextLabel::Layout(float width, float height)
+{
+    const Key key = CurrentKey(width, height);
+    if (laidOut && key == laidOutKey && text == laidOutText)
+        return quads;
+    laidOut = true;
+    laidOutKey = key;
+    laidOutText = text;
+    // Untagged characters take the label's colour when drawn, so a colour
+    // change (a tween) never lays the text out again.
+    ParseRichText(text, richText, Color::White(), fontSize, bold, chars);
+    TextLayoutSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.alignment = alignment;
+    settings.wrap = wrap;
+    settings.lineSpacing = lineSpacing;
+    fitScale = bestFit ? BestFitScale(chars, fontSize, minFontSize, maxFontSize, settings) : 1.0f;
+    extent = LayoutText(chars, fitScale, fontSize, settings, &quads);
+    return quads;
+}
+
+void TextLabel::Populate(UiMesh& mesh, const Rect& r, const Affine2& m, const GraphicPass& pass)
+{
+    const Color own = DrawnColor(pass.alpha);
+    if (own.a <= 0.0f && !pass.shadow)
+        return;
+    const std::vector<GlyphQuad>& glyphs = Layout(r.width, r.height);
+    const float ox = r.x + pass.offset.x;
+    const float oy = r.y + pass.offset.y;
+    for (const GlyphQuad& q : glyphs) {
+        Color c = q.tinted ? Color{q.color.r * stateTint.r, q.color.g * stateTint.g, q.color.b * stateTint.b,
+                                   q.color.a * own.a}
+                           : own;
+        if (pass.shadow)
+            c = {pass.shadowColor.r, pass.shadowColor.g, pass.shadowColor.b,
+                 pass.shadowColor.a * (pass.useAlpha ? c.a : pass.alpha)};
+        if (c.a <= 0.0f)
+            continue;
+        const Vec2 corners[4] = {m.Apply({ox + q.x0, oy + q.y0}), m.Apply({ox + q.x0, oy + q.y1}),
+                                 m.Apply({ox + q.x1, oy + q.y1}), m.Apply({ox + q.x1, oy + q.y0})};
+        mesh.AddQuad(0, corners, {q.u0, q.v0}, {q.u1, q.v1}, PackColor(c), 1.0f);
+    }
 }
 
 } // namespace engine

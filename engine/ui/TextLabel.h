@@ -1,19 +1,61 @@
 #pragma once
-// A UI text label. The text may carry rich-text tags (<color=...>, <b>); the
-// UI toolkit reads them when it draws. Data only until then.
+// A UI text label, DejaVu Sans regular or bold. The text may carry rich-text
+// tags (<b>, <color=#RRGGBB>, <size=N>; see TextLayout.h) when `richText` is
+// on. Lines wrap at spaces inside the element's width when `wrap` is on;
+// with `bestFit`, the size is the largest whole size between minFontSize and
+// maxFontSize at which the text fits the element (tag sizes scale with it).
+// The layout is worked out again only when something it depends on changes.
 
 #include <string>
+#include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 
-class TextLabel : public Component {
+class TextLabel : public Graphic {
     ENGINE_OBJECT(TextLabel)
 public:
+    TextLabel() { color = Color::Black(); }
+
+    void Populate(UiMesh& mesh, const Rect& rect, const Affine2& toScreen, const GraphicPass& pass) override;
+    // The laid-out glyphs for a rectangle of `width` x `height` (what
+    // Populate draws, relative to the rectangle's bottom left).
+    const std::vector<GlyphQuad>& Layout(float width, float height);
+    // The size of the text as last laid out.
+    TextExtent Extent() const { return extent; }
+    // The font size used after best fit, as last laid out.
+    float FittedFontSize() const { return fontSize * fitScale; }
+
     std::string text;
-    Color color = Color::Black(); // colour of text without a colour tag
-    float fontSize = 36.0f;       // in canvas units
+    float fontSize = 36.0f; // in canvas units
+    bool bold = false;      // the whole label in bold (<b> works either way)
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;
+    bool richText = true;
+    bool bestFit = false;
+    int minFontSize = 10;
+    int maxFontSize = 80;
+    float lineSpacing = 1.0f;
+
+private:
+    struct Key {
+        float fontSize, width, height, lineSpacing;
+        int minFontSize, maxFontSize;
+        TextAnchor alignment;
+        bool bold, wrap, richText, bestFit;
+        bool operator==(const Key&) const = default;
+    };
+    Key CurrentKey(float width, float height) const;
+
+    std::string laidOutText;
+    Key laidOutKey{};
+    bool laidOut = false;
+    std::vector<StyledChar> chars;
+    std::vector<GlyphQuad> quads;
+    TextExtent extent;
+    float fitScale = 1.0f;
 };
 
 } // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// The UI's two faces, DejaVu Sans regular and bold, read with FreeType.
+// Glyphs are rendered once, as signed distance fields at BASE_SIZE pixels,
+// into the UI atlas; every text size is drawn from them (scaled quads, the
+// shader turns the distance back into a sharp edge). Metrics are the
+// unhinted outline metrics, so they scale linearly with the size.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/ui/FontStyle.h"
+#include "engine/ui/UiAtlas.h"
+
+namespace engine {
+
+struct Glyph {
+    float advance = 0;     // BASE_SIZE pixels
+    float left = 0, top = 0; // bitmap's top left from the pen on the baseline (y up)
+    float width = 0, height = 0;
+    AtlasRect rect;        // empty for glyphs with no ink (a space)
+    uint32_t index = 0;    // the face's glyph index, for kerning
+};
+
+class Font {
+public:
+    static constexpr float BASE_SIZE = 48.0f;
+    // The distance a field spans outside and inside an edge, in BASE_SIZE pixels.
+    static constexpr int SPREAD = 8;
+
+    static Font& Get();
+    ~Font();
+
+    // False when the font files could not be read (text is then not drawn;
+    // the reason was logged once).
+    bool Available() const { return available; }
+    // The glyph of `codepoint`, rendered on first use; the face's missing
+    // glyph when it has none. Null only when no font is available.
+    const Glyph* GetGlyph(FontStyle style, uint32_t codepoint);
+    // Kerning between two glyph indices, in BASE_SIZE pixels.
+    float Kerning(FontStyle style, uint32_t left, uint32_t right) const;
+    // Line metrics at BASE_SIZE pixels (y up: descender is negative).
+    float Ascender() const { return ascender; }
+    float Descender() const { return descender; }
+    float LineHeight() const { return lineHeight; }
+
+private:
+    Font();
+    struct Faces;
+    std::unique_ptr<Faces> faces;
+    std::unordered_map<uint64_t, Glyph> glyphs;
+    bool available = false;
+    bool atlasFullLogged = false;
+    float ascender = 0, descender = 0, lineHeight = 0;
+};
+
+} // namespace engine
