@@ -1,0 +1,99 @@
+// The real executable, run headless on the real content.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path WorkDir(const std::string& name)
+{
+    const fs::path dir = fs::path(MINER_TEST_WORK_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game with `args` and a data folder of its own; its exit code.
+int RunGame(const std::string& args, const fs::path& dir)
+{
+    const std::string command = std::string("\"") + MINER_EXECUTABLE + "\" --headless --data-dir \"" +
+                                (dir / "data").string() + "\" " + args + " > \"" + (dir / "log.txt").string() +
+                                "\" 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(Executable, SameSeedAndInputGiveTheSameDumpByteForByte)
+{
+    const fs::path dir = WorkDir("same");
+    {
+        std::ofstream script(dir / "walk.txt");
+        script << "# walk, stop, walk again\n0.5 hold element MoveButton 1.5\n3 press element MoveButton\n"
+                  "5 release element MoveButton\n";
+    }
+    std::string dumps[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path run = dir / ("run" + std::to_string(i));
+        fs::create_directories(run);
+        ASSERT_EQ(RunGame("--seconds 8 --seed 11 --input \"" + (dir / "walk.txt").string() + "\" --dump-state \"" +
+                          (run / "state.json").string() + "\"",
+                      run),
+                  0)
+            << Read(run / "log.txt");
+        dumps[i] = Read(run / "state.json");
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_EQ(dumps[0], dumps[1]);
+    const auto doc = nlohmann::json::parse(dumps[0]);
+    EXPECT_EQ(doc["format"], 1);
+    EXPECT_EQ(doc["frame"], 480);
+}
+
+TEST(Executable, BadArgumentsAndScriptsStopTheRunNamingTheFault)
+{
+    const fs::path dir = WorkDir("bad");
+    {
+        std::ofstream script(dir / "bad.txt");
+        script << "0 press element MoveButton\n1 jump element MoveButton\n";
+    }
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"--frames ten", "--frames: expected a whole number"},
+        {"--input \"" + (dir / "bad.txt").string() + "\"", "bad.txt:2:3: unknown action \"jump\""},
+        {"--input \"" + (dir / "missing.txt").string() + "\"", "missing.txt: cannot be read"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunGame(c.args, dir), 2) << c.args;
+        const std::string log = Read(dir / "log.txt");
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    }
+    EXPECT_FALSE(fs::exists(dir / "data")) << "a refused run touches no progress";
+}
+
+TEST(Executable, DumpThatCannotBeWrittenFailsTheRun)
+{
+    const fs::path dir = WorkDir("unwritable");
+    EXPECT_EQ(RunGame("--frames 2 --dump-state \"" + (dir / "no/such/folder/state.json").string() + "\"", dir), 1);
+    EXPECT_NE(Read(dir / "log.txt").find("--dump-state: cannot write"), std::string::npos);
+}
