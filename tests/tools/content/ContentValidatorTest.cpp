@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ContentValidator.h"
+#include "engine/core/Resources.h"
+#include "engine/scene/AssetPaths.h"
+#include "engine/scene/SceneTemplate.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Messages(const std::vector<ContentProblem>& problems)
+{
+    std::string out;
+    for (const auto& p : problems)
+        out += p.Message() + "\n";
+    return out;
+}
+
+class ContentValidatorTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        engine::Resources::UnloadAll();
+        engine::SceneTemplate::UnloadAll();
+        engine::AssetPaths::UseContentFolder(MINER_ASSETS_DIR);
+    }
+
+    // A fresh copy of assets/ to break.
+    fs::path Copy(const std::string& name)
+    {
+        const fs::path dir = fs::path(MINER_TEST_WORK_DIR) / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir.parent_path());
+        fs::copy(MINER_ASSETS_DIR, dir, fs::copy_options::recursive);
+        return dir;
+    }
+
+    static json Read(const fs::path& file)
+    {
+        std::ifstream in(file);
+        return json::parse(in);
+    }
+    static void Write(const fs::path& file, const json& value) { std::ofstream(file) << value.dump(2); }
+    static void Edit(const fs::path& file, const std::function<void(json&)>& change)
+    {
+        json doc = Read(file);
+        change(doc);
+        Write(file, doc);
+    }
+};
+
+// The first object in `scene` carrying a component of `cls`, and that component.
+std::pair<json*, json*> FindComponent(json& scene, const std::string& cls)
+{
+    for (json& o : scene["objects"])
+        if (o.contains("components"))
+            for (json& c : o["components"])
+                if (c["class"] == cls)
+                    return {&o, &c};
+    return {nullptr, nullptr};
+}
+
+} // namespace
+
+TEST_F(ContentValidatorTest, TheGamesContentIsSound)
+{
+    const auto problems = ValidateContent(MINER_ASSETS_DIR);
+    EXPECT_TRUE(problems.empty()) << Messages(problems);
+}
+
+// One copy with every kind of fault at once: each is named with its file and place.
+TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
+{
+    const fs::path dir = Copy("broken");
+    const fs::path gameplay = dir / "scenes/Gameplay.json";
+    fs::remove(dir / "resources/Configurations/SoundManagerConfig.json");
+    fs::copy_file(dir / "resources/Configurations/SaveGameConfig.json",
+                  dir / "resources/Configurations/SaveGameConfig Copy.json");
+    Edit(dir / "resources/Pickaxes/Iron.json", [](json& a) { a["fields"]["pickaxeRange"] = json::array({1.5}); });
+    Edit(dir / "templates/Money.json", [](json& t) {
+        auto& cs = t["objects"][0]["components"];
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const json& c) { return c["class"] == "Money"; }), cs.end());
+    });
+    Edit(dir / "resources/Sounds/Clips/cash.json", [](json& a) { a["fields"]["file"] = "sounds/kaching.ogg"; });
+    Edit(gameplay, [](json& scene) {
+        json& objects = scene["objects"];
+        // Two placed components with one guid, and one without.
+        json copy = objects[0];
+        copy["id"] = 9001;
+        copy["name"] = "Second Manager";
+        copy["components"][0]["id"] = 9002;
+        objects.push_back(copy);
+        json bare = {{"id", 9003}, {"name", "Bare"}, {"components", json::array({{{"class", "GameManager"}}})}};
+        objects.push_back(bare);
+        objects.push_back({{"id", 9004},
+                           {"name", "Dangling"},
+                           {"components", json::array({{{"class", "Activator"},
+                                                        {"fields", {{"border", {{"object", 424242}}}}}}})}});
+    });
+    json current = Read(gameplay);
+    const bool hasShop = FindComponent(current, "UpgradePub").second != nullptr;
+    if (hasShop) {
+        Edit(gameplay, [](json& scene) {
+            json* pub = FindComponent(scene, "UpgradePub").second;
+            auto& list = (*pub)["fields"]["pickaxes"];
+            std::swap(list[1], list[2]);
+        });
+    }
+
+    const std::string found = Messages(ValidateContent(dir));
+    const std::vector<std::string> expected = {
+        "resources/Configurations/SoundManagerConfig.json: no asset of the configuration class SoundManagerConfig",
+        "resources/Configurations/SaveGameConfig.json: /class: a second asset of the configuration class "
+        "SaveGameConfig",
+        "resources/Pickaxes/Iron.json: /fields/pickaxeRange: 1 entries; botMaxLevel",
+        "templates/Money.json: /objects/0: \"Money Bundle\" is tagged \"Money\" but carries no Money component",
+        "resources/Sounds/Clips/cash.json: /fields/file: names \"sounds/kaching.ogg\", which is not in the content",
+        "scenes/Gameplay.json: /objects/",
+        "/fields/guid: the guid \"",
+        "a placed GameManager without a guid",
+        "no object or component of this file has id 424242",
+    };
+    for (const std::string& e : expected)
+        EXPECT_NE(found.find(e), std::string::npos) << "missing: " << e << "\nfound:\n" << found;
+    if (hasShop) {
+        EXPECT_NE(found.find("the pickaxes go in kind order"), std::string::npos) << found;
+    }
+}
