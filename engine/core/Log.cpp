@@ -1,18 +1,79 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/core/MainThreadQueue.h"
 
 namespace engine {
 
 namespace {
+// Sinks may be written to from any thread, so the list is guarded; each write
+// walks a copy taken under the lock.
+std::mutex& SinkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 std::vector<LogSink*>& Sinks()
 {
     static std::vector<LogSink*> sinks;
     return sinks;
 }
 ConsoleLogSink consoleSink;
-bool consoleEnabled = true;
+std::atomic<bool> consoleEnabled{true};
+
+// Static initialisation of the engine runs on the thread that starts the program.
+const std::thread::id mainThread = std::this_thread::get_id();
+
+// Main thread only.
+struct Listeners {
+    std::vector<std::pair<Log::ListenerId, Log::Listener>> list;
+    Log::ListenerId nextId = 1;
+    std::deque<LogEntry> queued; // entries written by a listener while it was called
+    bool delivering = false;
+};
+Listeners& TheListeners()
+{
+    // Never destroyed: an entry written during program exit still finds it.
+    static Listeners* listeners = new Listeners();
+    return *listeners;
+}
+
+bool IsListening(Log::ListenerId id)
+{
+    const auto& list = TheListeners().list;
+    return std::any_of(list.begin(), list.end(), [id](const auto& l) { return l.first == id; });
+}
+
+void Deliver(LogEntry entry)
+{
+    Listeners& listeners = TheListeners();
+    if (listeners.list.empty())
+        return;
+    if (listeners.delivering) {
+        listeners.queued.push_back(std::move(entry));
+        return;
+    }
+    listeners.delivering = true;
+    listeners.queued.push_back(std::move(entry));
+    while (!listeners.queued.empty()) {
+        const LogEntry current = std::move(listeners.queued.front());
+        listeners.queued.pop_front();
+        // A listener may add or remove listeners: walk a copy, and skip any
+        // that have been removed meanwhile.
+        const auto snapshot = listeners.list;
+        for (const auto& [id, fn] : snapshot)
+            if (IsListening(id))
+                fn(current);
+    }
+    listeners.delivering = false;
+}
 
 const char* LevelName(LogLevel level)
 {
@@ -69,21 +130,50 @@ void Write(LogLevel level, std::string_view message, const Object* context)
     if (consoleEnabled)
         consoleSink.Write(entry);
     // A sink may remove itself while writing; walk a copy.
-    const std::vector<LogSink*> sinks = Sinks();
+    std::vector<LogSink*> sinks;
+    {
+        std::lock_guard lock(SinkMutex());
+        sinks = Sinks();
+    }
     for (LogSink* s : sinks)
         s->Write(entry);
+    if (OnMainThread())
+        Deliver(std::move(entry));
+    else
+        MainThreadQueue::Get().Post([queued = std::move(entry)]() mutable { Deliver(std::move(queued)); });
 }
 
 void Info(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
 void Warning(std::string_view message, const Object* context) { Write(LogLevel::Warning, message, context); }
 void Error(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
 
-void AddSink(LogSink* sink) { Sinks().push_back(sink); }
+void AddSink(LogSink* sink)
+{
+    std::lock_guard lock(SinkMutex());
+    Sinks().push_back(sink);
+}
 void RemoveSink(LogSink* sink)
 {
+    std::lock_guard lock(SinkMutex());
     auto& s = Sinks();
     s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
+
+ListenerId AddListener(Listener listener)
+{
+    Listeners& listeners = TheListeners();
+    const ListenerId id = listeners.nextId++;
+    listeners.list.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void RemoveListener(ListenerId id)
+{
+    auto& list = TheListeners().list;
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l.first == id; }), list.end());
+}
+
+bool OnMainThread() { return std::this_thread::get_id() == mainThread; }
 void SetConsoleEnabled(bool enabled) { consoleEnabled = enabled; }
 bool ConsoleEnabled() { return consoleEnabled; }
 

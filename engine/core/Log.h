@@ -2,6 +2,8 @@
 // The log: three levels, each entry with an optional context object. Sinks
 // receive every entry; the console sink is installed by default.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,19 @@ void RemoveSink(LogSink* sink);
 // The console sink can be switched off (tests, benchmarks).
 void SetConsoleEnabled(bool enabled);
 bool ConsoleEnabled();
+
+// Listeners are called on the main thread only, with every entry in the order
+// the main thread sees them: an entry written on the main thread reaches them
+// inside the call that wrote it; one written on another thread is queued to
+// the main-thread queue and reaches them when the frame runs that queue. An
+// entry that a listener writes while being called reaches every listener after
+// the current one has been delivered. Safe to add and remove from a listener.
+using Listener = std::function<void(const LogEntry& entry)>;
+using ListenerId = uint64_t;
+ListenerId AddListener(Listener listener);
+void RemoveListener(ListenerId id);
+// The thread the engine was loaded on.
+bool OnMainThread();
 } // namespace Log
 
 } // namespace engine
