@@ -1,0 +1,148 @@
+#include "game/tutorial/TutorialManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneTemplate.h"
+#include "game/core/FrameWaits.h"
+#include "game/economy/ChangingArea.h"
+#include "game/economy/Stacking.h"
+#include "game/economy/UpgradePub.h"
+#include "game/mining/Activator.h"
+#include "game/mining/MineManager.h"
+#include "game/mining/PlayerController.h"
+#include "game/tutorial/Arrow.h"
+#include "game/tutorial/TutorialPanel.h"
+
+using namespace engine;
+
+ENGINE_DEFINE_TYPE(TutorialManager, ServiceDependencyBehaviour<TutorialManager>)
+{
+    t.Field<&TutorialManager::tutorialPanel>("tutorialPanel").Dependency();
+    t.Field<&TutorialManager::playerController>("playerController").Dependency();
+    t.Field<&TutorialManager::mineManager>("mineManager").Dependency();
+    t.Field<&TutorialManager::changingArea>("changingArea").Dependency();
+    t.Field<&TutorialManager::upgradePub>("upgradePub").Dependency();
+    t.Field<&TutorialManager::stacking>("stacking").Dependency();
+    t.Field<&TutorialManager::cam>("cam");
+    t.Field<&TutorialManager::arrow>("arrow");
+    t.Field<&TutorialManager::arrowHeight>("arrowHeight");
+    t.Field<&TutorialManager::currentArrow>("currentArrow").RunTime();
+    t.Field<&TutorialManager::tutorialStage>("tutorialStage").Hidden();
+    t.Field<&TutorialManager::tutorialFinished>("tutorialFinished").RunTime();
+    t.Method<&TutorialManager::StartMineTutorial>("StartMineTutorial");
+    t.Method<&TutorialManager::StartUpgradeTutorial>("StartUpgradeTutorial");
+}
+
+void TutorialManager::OnFirstFrame()
+{
+    if (tutorialStage != MOVEMENT_STAGE)
+        return;
+    // The panels' texts and the UI settle over the first frames; the first
+    // panel comes up once they have.
+    Ref<TutorialManager> self(this);
+    FrameWaits::WaitForFrames(
+        *this,
+        [self] {
+            if (TutorialManager* manager = self.Get())
+                if (TutorialPanel* panel = manager->tutorialPanel.Get())
+                    panel->ActivatePanel(manager->tutorialStage);
+        },
+        3);
+}
+
+void TutorialManager::StartMineTutorial()
+{
+    if (tutorialStage != MINE_STAGE)
+        return;
+    BeginStage(MINE_STAGE, mineManager ? mineManager->activator.Get() : nullptr);
+}
+
+void TutorialManager::StartSellTutorial()
+{
+    if (tutorialStage != SELL_STAGE)
+        return;
+    BeginStage(SELL_STAGE, changingArea ? changingArea->activator.Get() : nullptr);
+}
+
+void TutorialManager::StartUpgradeTutorial()
+{
+    if (tutorialStage != UPGRADE_STAGE)
+        return;
+    // Every pickaxe refresh sets the flag, the shop's own at start-up too:
+    // only a refresh from now on (a purchase) ends the stage.
+    if (PlayerController* miner = playerController.Get())
+        miner->upgradeMade = false;
+    BeginStage(UPGRADE_STAGE, upgradePub ? upgradePub->activator.Get() : nullptr);
+}
+
+void TutorialManager::BeginStage(int stage, Activator* zone)
+{
+    if (stage != MINE_STAGE)
+        if (SceneObject* old = currentArrow.Get())
+            Destroy(old);
+    currentArrow = nullptr;
+
+    if (!zone)
+        Log::Warning("TutorialManager \"" + GetObject().Name() + "\": stage " + std::to_string(stage) +
+                         " has no zone indicator to point at; no arrow is shown",
+                     this);
+    else if (!arrow.asset)
+        Log::Warning("TutorialManager \"" + GetObject().Name() + "\": no arrow template; no arrow is shown", this);
+    else {
+        const Vec3 at = zone->GetTransform().Position() + Vec3::Up() * arrowHeight;
+        // The copy keeps the template's own orientation, wherever it is placed.
+        const Quat rotation = arrow.asset->Document().Objects().front().rotation;
+        if (SceneObject* copy = arrow.asset->Instantiate(at, rotation, nullptr)) {
+            currentArrow = copy;
+            if (Arrow* pointer = copy->GetComponent<Arrow>()) {
+                pointer->cam = cam;
+                pointer->activator = zone;
+            }
+        }
+    }
+
+    switch (stage) {
+    case MINE_STAGE: StartRoutine(WaitForMine()); break;
+    case SELL_STAGE: StartRoutine(WaitForMoney()); break;
+    case UPGRADE_STAGE: StartRoutine(WaitForUpgrade()); break;
+    default: break;
+    }
+}
+
+void TutorialManager::Advance()
+{
+    ++tutorialStage;
+    if (TutorialPanel* panel = tutorialPanel.Get())
+        panel->ActivatePanel(tutorialStage);
+}
+
+Routine TutorialManager::WaitForMine()
+{
+    // A large crystal stands twice in the list, so it alone ends the stage.
+    const auto twoOnStack = [this] { return stacking && stacking->gemList.size() > 1; };
+    co_await WaitUntil{twoOnStack};
+    Advance();
+    StartSellTutorial();
+}
+
+Routine TutorialManager::WaitForMoney()
+{
+    // The first bundle of a sale ends the stage, before any is collected.
+    const auto bundleOut = [this] { return changingArea && changingArea->moneyDeployed; };
+    co_await WaitUntil{bundleOut};
+    Advance();
+    StartUpgradeTutorial();
+}
+
+Routine TutorialManager::WaitForUpgrade()
+{
+    const auto purchased = [this] { return playerController && playerController->upgradeMade; };
+    co_await WaitUntil{purchased};
+    Advance();
+    tutorialFinished = true;
+    if (SceneObject* last = currentArrow.Get())
+        Destroy(last);
+    currentArrow = nullptr;
+}
