@@ -38,6 +38,16 @@
 #include "game/mining/PlayerController.h"
 #include "game/mining/PlayerMovement.h"
 #include "game/ui/UiManager.h"
+#include "game/debug/ControlPanel.h"
+#include "game/debug/DebugInterceptControl.h"
+#include "game/debug/FPSDisplay.h"
+#include "game/debug/FPSUnlock.h"
+#include "game/debug/LevelsControl.h"
+#include "game/tutorial/Arrow.h"
+#include "game/tutorial/MovementTutorial.h"
+#include "game/tutorial/TextHighlighter.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialPanel.h"
 #include "game/persistence/IOnAfterLoad.h"
 #include "game/persistence/IOnBeforeSave.h"
 #include "game/persistence/ISavable.h"
@@ -80,6 +90,7 @@ void RegisterGameTypes()
         &IOnBeforeSave::StaticType(),
         &IOnAfterLoad::StaticType(),
         &SaveGameConfig::StaticType(),
+        &FPSUnlock::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(framework));
 
@@ -117,6 +128,17 @@ void RegisterGameTypes()
         &UpgradePanel::StaticType(),
         &UpgradeButton::StaticType(),
         &UiManager::StaticType(),
+        // the tutorial
+        &TutorialManager::StaticType(),
+        &TutorialPanel::StaticType(),
+        &MovementTutorial::StaticType(),
+        &Arrow::StaticType(),
+        &TextHighlighter::StaticType(),
+        // developer tools
+        &ControlPanel::StaticType(),
+        &DebugInterceptControl::StaticType(),
+        &LevelsControl::StaticType(),
+        &FPSDisplay::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(game));
 }
