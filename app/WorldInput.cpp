@@ -1,10 +1,13 @@
 #include "WorldInput.h"
 
+#include <cstdlib>
+
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 engine::SceneObject* WorldInput::FindElement(const std::string& name) const
 {
@@ -51,3 +54,54 @@ bool WorldInput::Deliver(const InputTargetSpec& target, bool press)
 
 bool WorldInput::Press(const InputTargetSpec& target) { return Deliver(target, true); }
 bool WorldInput::Release(const InputTargetSpec& target) { return Deliver(target, false); }
+
+namespace {
+
+engine::Key KeyNamed(const std::string& name)
+{
+    using engine::Key;
+    static const std::pair<const char*, Key> NAMED[] = {
+        {"Space", Key::Space}, {"Enter", Key::Return}, {"Escape", Key::Escape}, {"Tab", Key::Tab},
+        {"Backspace", Key::Backspace}, {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up},
+        {"Down", Key::Down}};
+    for (const auto& [n, k] : NAMED)
+        if (name == n)
+            return k;
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
+    if (name.size() >= 2 && name[0] == 'F') {
+        const int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 12)
+            return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
+    }
+    return Key::Unknown; // Shift, Ctrl, Alt: the engine reads no modifier keys
+}
+
+} // namespace
+
+std::function<bool(const InputTargetSpec& target, bool press)> FeedEngineInput(engine::World& world,
+                                                                               int screenHeight)
+{
+    constexpr int FINGER = 1;
+    return [&world, screenHeight](const InputTargetSpec& target, bool press) {
+        engine::Input& input = engine::Input::Of(world);
+        if (target.kind == InputTargetSpec::Kind::Point) {
+            const engine::Vec2 at{target.x, static_cast<float>(screenHeight) - target.y};
+            if (press)
+                input.FeedPointerDown(FINGER, at);
+            else
+                input.FeedPointerUp(FINGER, at);
+            return true;
+        }
+        const engine::Key key = KeyNamed(target.name);
+        if (key == engine::Key::Unknown)
+            return false;
+        if (press)
+            input.FeedKeyDown(key);
+        else
+            input.FeedKeyUp(key);
+        return true;
+    };
+}

@@ -2,6 +2,7 @@
 // headless.
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -20,7 +21,9 @@
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/scene/AssetPaths.h"
+#include "engine/platform/GraphicsContext.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameModule.h"
 #include "game/core/GameStartup.h"
 
@@ -50,8 +53,6 @@ int main(int argc, char** argv)
     }
     if (options.seed)
         engine::Random::InitState(*options.seed);
-    if (!options.screenshots.empty())
-        engine::Log::Warning("--screenshot: this build draws nothing yet; no picture is saved");
 
     if (!options.dataDir.empty())
         engine::Paths::SetDataDir(options.dataDir);
@@ -84,6 +85,26 @@ int main(int argc, char** argv)
     // frame's own steps, as a touch would.
     InputPlayback playback(std::move(script));
     WorldInput input(world);
+    input.pointsAndKeys = FeedEngineInput(world, options.height);
+    // Pictures asked for headless come from an offscreen context of --size.
+    std::unique_ptr<engine::GraphicsContext> offscreen;
+    std::vector<std::pair<long, std::string>> shots;
+    if (!options.screenshots.empty()) {
+        auto& render = world.System<engine::RenderSystem>();
+        if (!render.Context()) {
+            std::string error;
+            engine::OffscreenOptions o;
+            o.width = options.width;
+            o.height = options.height;
+            offscreen = engine::CreateOffscreenContext(o, error);
+            if (offscreen)
+                render.SetContext(offscreen.get());
+            else
+                engine::Log::Error("--screenshot: no offscreen drawing here (" + error + "); no picture is saved");
+        }
+        for (const ScreenshotRequest& r : options.screenshots)
+            shots.emplace_back(static_cast<long>(std::llround(r.seconds * 60.0)), r.file);
+    }
     std::unique_ptr<Autoplay> bot = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
     using FrameClock = std::chrono::steady_clock;
     auto nextFrame = FrameClock::now();
@@ -91,12 +112,21 @@ int main(int argc, char** argv)
         playback.Step(frame, input);
         if (bot)
             bot->Step();
+        for (const auto& [at, file] : shots)
+            if (at == frame && offscreen)
+                world.System<engine::RenderSystem>().RequestScreenshot(file);
         world.Frame();
         if (!options.headless) {
             nextFrame += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(nextFrame);
         }
     }
+    // Pictures asked for past the end of the run are taken of the last frame.
+    for (const auto& [at, file] : shots)
+        if (at >= frameLimit.value_or(0) && offscreen) {
+            world.System<engine::RenderSystem>().RequestScreenshot(file);
+            world.System<engine::RenderSystem>().DrawFrame();
+        }
     // Quitting: the save handler and others write what they keep.
     world.NotifyQuit();
     if (!options.dumpStateFile.empty() && !WriteStateDump(world, options.dumpStateFile))
