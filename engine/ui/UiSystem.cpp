@@ -5,11 +5,13 @@
 #include "engine/camera/Screen.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Shadow.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace engine {
 
@@ -37,13 +39,29 @@ void UiSystem::RemoveCanvas(Canvas* canvas)
 
 void UiSystem::OnPlatformEvents(World&) { Dispatch(); }
 
-void UiSystem::OnAfterLateFrame(World&) { Layout(); }
+UiSystem::~UiSystem() = default;
 
-void UiSystem::OnDraw(World&)
+void UiSystem::OnAfterLateFrame(World&)
 {
-    if (drawer)
-        drawer(mesh);
+    Layout();
+    if (passAdded)
+        return;
+    // The UI goes on top of the 3D pass of whatever draws the world.
+    if (RenderSystem* render = world.FindSystem<RenderSystem>()) {
+        render->AddPass(
+            [this](GraphicsContext& context) {
+                if (!renderer || rendererContext != &context) {
+                    renderer = std::make_unique<UiRenderer>(context);
+                    rendererContext = &context;
+                }
+                renderer->Draw(mesh, context.Width(), context.Height());
+            },
+            100);
+        passAdded = true;
+    }
 }
+
+int UiSystem::DrawCalls() const { return renderer ? renderer->DrawCallsLastFrame() : 0; }
 
 // --- layout
 

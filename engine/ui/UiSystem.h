@@ -8,9 +8,10 @@
 //   over the same handler (not when the app going away released it);
 // - layout (after the late-frame steps): every element's rectangle, its
 //   place on screen and the frame's quads (UiMesh);
-// - drawing (the drawing stage): the mesh, through the drawer set on it.
+// - drawing: a pass of the world's RenderSystem, after its 3D pass, when
+//   there is one (UiRenderer).
 
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -22,6 +23,8 @@ namespace engine {
 
 class Canvas;
 class Component;
+class GraphicsContext;
+class UiRenderer;
 class SceneObject;
 class Transform;
 
@@ -43,13 +46,13 @@ public:
     // handed over once, however often this runs.
     void Dispatch();
 
-    // Called at the drawing stage with the frame's mesh, when set (the
-    // renderer's UI pass).
-    std::function<void(const UiMesh&)> drawer;
+    // Draw calls of the last UI pass.
+    int DrawCalls() const;
 
+    UiSystem(const UiSystem&) = delete;
+    ~UiSystem() override;
     void OnPlatformEvents(World& world) override;
     void OnAfterLateFrame(World& world) override;
-    void OnDraw(World& world) override;
 
 private:
     struct Hit {
@@ -72,6 +75,9 @@ private:
     std::vector<Hit> hits;      // raycast targets in drawing order
     std::vector<Press> presses;
     UiMesh mesh;
+    bool passAdded = false;
+    std::unique_ptr<UiRenderer> renderer; // for `rendererContext`
+    GraphicsContext* rendererContext = nullptr;
 };
 
 } // namespace engine

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/TextLayout.h"
+
+using namespace engine;
+
+namespace {
+
+// Each character as a letter of its style: b bold, r red, s size 20, . plain.
+std::string Styles(const std::vector<StyledChar>& chars)
+{
+    std::string out;
+    for (const StyledChar& c : chars) {
+        std::string tag;
+        if (c.style == FontStyle::Bold)
+            tag += "b";
+        if (c.tinted && c.color.r > 0.9f && c.color.g < 0.1f)
+            tag += "r";
+        if (c.size == 20)
+            tag += "s";
+        out += static_cast<char>(c.codepoint < 128 ? c.codepoint : '?');
+        out += tag.empty() ? "." : tag;
+    }
+    return out;
+}
+
+struct RichCase {
+    const char* text;
+    const char* styles;
+};
+class RichText : public testing::TestWithParam<RichCase> {};
+
+TEST_P(RichText, ReadsTags)
+{
+    std::vector<StyledChar> chars;
+    ParseRichText(GetParam().text, true, Color::White(), 36, false, chars);
+    EXPECT_EQ(Styles(chars), GetParam().styles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, RichText, testing::Values(
+    RichCase{"<b>2k</b>", "2bkb"},
+    RichCase{"a<color=#FF0000>b</color>c", "a.brc."},
+    RichCase{"<color=#FF000080>x", "xr"},
+    RichCase{"<size=20>s<b>t</b></size>u", "sstbsu."}, // nested, closed innermost first
+    RichCase{"<b><b>x</b>y</b>z", "xbybz."},
+    RichCase{"<color=red>x", "<.c.o.l.o.r.=.r.e.d.>.x."}, // not a colour we read: shown as written
+    RichCase{"a<b", "a.<.b."},
+    RichCase{"</color>x</b>", "x."},   // closing what was never opened does nothing
+    RichCase{"<size=0>x", "<.s.i.z.e.=.0.>.x."},
+    RichCase{"\xC3\xA9\xFF!", "?.?.!."})); // UTF-8, and a bad byte
+
+TEST(RichTextPlain, TagsAreTextWithoutRichText)
+{
+    std::vector<StyledChar> chars;
+    ParseRichText("<b>x</b>", false, Color::White(), 36, true, chars);
+    ASSERT_EQ(chars.size(), 8u);
+    EXPECT_EQ(chars[1].codepoint, static_cast<uint32_t>('b'));
+    EXPECT_EQ(chars[1].style, FontStyle::Bold); // the label's own bold
+}
+
+class TextLayoutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Font::Get().Available())
+            GTEST_SKIP() << "no DejaVu fonts here";
+    }
+    TextExtent Lay(const char* text, float width, float height, bool wrap, TextAnchor a = TextAnchor::UpperLeft)
+    {
+        ParseRichText(text, true, Color::White(), 36, false, chars);
+        TextLayoutSettings s{width, height, a, wrap, 1.0f};
+        return LayoutText(chars, 1.0f, 36, s, &quads);
+    }
+    std::vector<StyledChar> chars;
+    std::vector<GlyphQuad> quads;
+};
+
+TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksLongWords)
+{
+    const TextExtent one = Lay("mine more", 1000, 1000, true);
+    const float lineHeight = one.height;
+    EXPECT_GT(one.width, 100);
+    EXPECT_EQ(quads.size(), 8u); // the space has no ink
+
+    // Too narrow for both words: two lines, each word whole.
+    const TextExtent two = Lay("mine more", one.width * 0.7f, 1000, true);
+    EXPECT_NEAR(two.height, 2 * lineHeight, 1e-3f);
+    EXPECT_LT(two.width, one.width * 0.7f);
+    EXPECT_GT(quads[0].y0, quads[4].y0 + lineHeight * 0.5f); // "m" of mine above "m" of more
+
+    // No wrap: one line that overflows.
+    const TextExtent over = Lay("mine more", one.width * 0.7f, 1000, false);
+    EXPECT_NEAR(over.height, lineHeight, 1e-3f);
+    EXPECT_FALSE(over.fits);
+
+    // A word wider than the line is broken inside.
+    const TextExtent broken = Lay("abcdefghij", 60, 1000, true);
+    EXPECT_GT(broken.height, 2 * lineHeight);
+    EXPECT_LE(broken.width, 60.001f);
+
+    // A line break starts a line; an empty line keeps its height.
+    EXPECT_NEAR(Lay("a\n\nb", 1000, 1000, true).height, 3 * lineHeight, 1e-3f);
+}
+
+TEST_F(TextLayoutTest, AlignsInsideTheRectangle)
+{
+    Lay("ab", 400, 200, false, TextAnchor::UpperLeft);
+    const float left = quads[0].x0, top = quads[0].y1;
+    Lay("ab", 400, 200, false, TextAnchor::LowerRight);
+    const float shiftX = quads[0].x0 - left;
+    Lay("ab", 400, 200, false, TextAnchor::MiddleCenter);
+    EXPECT_NEAR(quads[0].x0 - left, shiftX / 2, 0.5f);
+    EXPECT_LT(quads[0].y1, top);
+    EXPECT_GT(shiftX, 300);
+}
+
+// Best fit picks the largest whole size that fits, tag sizes scaling with it.
+TEST(TextLabelFit, BestFitPicksTheLargestSizeThatFits)
+{
+    if (!Font::Get().Available())
+        GTEST_SKIP();
+    TextLabel label;
+    label.text = "<size=72>9</size>99 coins";
+    label.fontSize = 36;
+    label.wrap = false;
+    label.bestFit = true;
+    label.minFontSize = 8;
+    label.maxFontSize = 200;
+    label.Layout(300, 100);
+    const float fitted = label.FittedFontSize();
+    EXPECT_TRUE(label.Extent().fits);
+    EXPECT_LE(label.Extent().width, 300);
+    EXPECT_EQ(fitted, std::floor(fitted));
+    // One size larger would not fit.
+    TextLabel bigger;
+    bigger.text = label.text;
+    bigger.wrap = false;
+    bigger.bestFit = true;
+    bigger.minFontSize = bigger.maxFontSize = static_cast<int>(fitted) + 1;
+    bigger.Layout(300, 100);
+    EXPECT_FALSE(bigger.Extent().fits);
+    // Nothing fits: the smallest size.
+    label.maxFontSize = 9;
+    label.minFontSize = 9;
+    label.Layout(10, 10);
+    EXPECT_EQ(label.FittedFontSize(), 9);
+}
+
+} // namespace
