@@ -16,6 +16,7 @@
 #include "game/persistence/IOnBeforeSave.h"
 #include "game/persistence/ISavable.h"
 #include "game/persistence/InternalAppData.h"
+#include "game/persistence/SaveDocument.h"
 #include "game/persistence/SaveFieldAttribute.h"
 #include "game/persistence/SaveFieldConverter.h"
 #include "game/persistence/SaveGameConfig.h"
@@ -164,46 +165,18 @@ bool SaveHandler::ApplySavedVariables()
     const std::string text = InternalAppData::SaveGame();
     if (text.empty())
         return true;
-    const std::vector<Korvo::DependencyBehaviour*> savables = GetSavablesAsDependencies();
+    std::vector<SaveRestoreTarget> targets;
+    for (Korvo::DependencyBehaviour* c : GetSavablesAsDependencies())
+        targets.push_back({c->GUID(), c});
 
-    json document;
     std::string error;
-    if (!ParseJson(text, document, error)) {
+    std::vector<SaveFieldFailure> failures;
+    if (!RestoreSaveDocument(text, targets, error, failures)) {
         ObjectExtensions::LogError("Could not load the save game: " + FirstPart(error), this);
         return false;
     }
-    // Checked as a whole first, so a bad document applies nothing at all.
-    if (!document.is_object()) {
-        ObjectExtensions::LogError("Could not load the save game: the document is " +
-                                       std::string(document.type_name()) + ", not an object of components",
-                                   this);
-        return false;
-    }
-    for (const auto& [guid, fields] : document.items())
-        if (!fields.is_object()) {
-            ObjectExtensions::LogError("Could not load the save game: the member \"" + guid + "\" is " +
-                                           fields.type_name() + ", not an object of fields",
-                                       this);
-            return false;
-        }
-
-    for (Korvo::DependencyBehaviour* c : savables) {
-        const auto member = document.find(c->GUID());
-        if (member == document.end())
-            continue;
-        for (const FieldInfo* f : c->Type().CollectFields(SaveFieldAttribute)) {
-            std::string why;
-            const auto stored = member->find(f->name);
-            if (stored == member->end()) {
-                why = "no value is stored for it under \"" + c->GUID() + "\"";
-            } else if (stored->is_array() && stored->empty()) {
-                continue; // an empty array leaves the field as it is
-            } else if (SaveFieldConverter::Read(*stored, *f, *c, why)) {
-                continue;
-            }
-            ObjectExtensions::Log(fmt::format("Failed to load saved field: {0}\n{1}", f->name, why), c);
-        }
-    }
+    for (const SaveFieldFailure& f : failures)
+        ObjectExtensions::Log(fmt::format("Failed to load saved field: {0}\n{1}", f.field, f.why), f.object);
     return true;
 }
 
