@@ -44,6 +44,8 @@
 #include "game/debug/FPSUnlock.h"
 #include "game/debug/LevelsControl.h"
 #include "game/tutorial/Arrow.h"
+#include "game/util/MaterialReplacer.h"
+#include "game/util/RemoveAllComponentsInChildren.h"
 #include "game/tutorial/MovementTutorial.h"
 #include "game/tutorial/TextHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
@@ -91,6 +93,7 @@ void RegisterGameTypes()
         &IOnAfterLoad::StaticType(),
         &SaveGameConfig::StaticType(),
         &FPSUnlock::StaticType(),
+        &RemoveAllComponentsInChildren::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(framework));
 
@@ -139,6 +142,7 @@ void RegisterGameTypes()
         &DebugInterceptControl::StaticType(),
         &LevelsControl::StaticType(),
         &FPSDisplay::StaticType(),
+        &MaterialReplacer::StaticType(),
     };
     TypeRegistry::Get().AddModule(std::move(game));
 }

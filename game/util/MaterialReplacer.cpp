@@ -1,0 +1,3 @@
+#include "game/util/MaterialReplacer.h"
+
+ENGINE_DEFINE_TYPE(MaterialReplacer, engine::Component) {}
