@@ -1,7 +1,21 @@
 #include "engine/persist/PreferenceStore.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -10,26 +24,35 @@
 
 namespace engine {
 
+using Value = PreferenceStore::Value;
+using Kind = PreferenceStore::Value::Kind;
+
 namespace {
 
 const char* const SCHEMA =
     "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
-
 // The value column is declared without a type on purpose: it then has no
 // affinity, so SQLite keeps each value exactly as it was bound (a text of
 // digits stays text, a float stays real).
-const char* const STATEMENT_SQL[] = {
-    "SELECT value FROM preferences WHERE key = ?1",
-    "INSERT INTO preferences(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-    "DELETE FROM preferences WHERE key = ?1",
-    "DELETE FROM preferences",
-};
+const char* const UPSERT_SQL =
+    "INSERT INTO preferences(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+const char* const DELETE_KEY_SQL = "DELETE FROM preferences WHERE key = ?1";
+const char* const DELETE_ALL_SQL = "DELETE FROM preferences";
+const char* const ALL_ROWS_SQL = "SELECT key, value FROM preferences ORDER BY key";
+const char* const ROWS_FROM_END_SQL = "SELECT key, value FROM preferences ORDER BY key DESC";
+const char* const ROWS_FROM_END_AFTER_SQL = "SELECT key, value FROM preferences WHERE key > ?1 ORDER BY key DESC";
 
-bool IsUnreadable(int rc)
-{
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
+// How long a connection waits for another program that holds the file. Short,
+// so that a held file costs a pause or a quit a fraction of a second at most;
+// the writes are kept and tried again.
+constexpr int BUSY_WAIT_MS = 100;
+constexpr int OPEN_BUSY_WAIT_MS = 1000;
+
+int Primary(int rc) { return rc & 0xff; }
+
+bool IsDamage(int rc) { return Primary(rc) == SQLITE_NOTADB || Primary(rc) == SQLITE_CORRUPT; }
+
+bool IsBusy(int rc) { return Primary(rc) == SQLITE_BUSY || Primary(rc) == SQLITE_LOCKED; }
 
 std::string Describe(sqlite3* db, int rc)
 {
@@ -61,6 +84,21 @@ int Exec(sqlite3* db, const char* sql, std::string* firstRow = nullptr)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Every row of the first column of `sql`.
+int Column(sqlite3* db, const char* sql, std::vector<std::string>& out)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 std::string UtcStamp()
 {
     const std::time_t now = std::time(nullptr);
@@ -71,11 +109,585 @@ std::string UtcStamp()
     return buffer;
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key)
+{
+    constexpr size_t LIMIT = 40;
+    std::string shown(key.substr(0, LIMIT));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return "\"" + shown + (key.size() > LIMIT ? "...\"" : "\"");
+}
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text)
+{
+    // An empty view may have no storage; bind an empty text, never NULL.
+    sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+void BindValue(sqlite3_stmt* stmt, int index, const Value& v)
+{
+    switch (v.kind) {
+    case Kind::Int: sqlite3_bind_int64(stmt, index, v.i); break;
+    case Kind::Float: sqlite3_bind_double(stmt, index, v.f); break;
+    case Kind::Text: BindText(stmt, index, v.text); break;
+    case Kind::Other:
+        if (v.isNull)
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_blob(stmt, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+Value ColumnValue(sqlite3_stmt* stmt, int column)
+{
+    Value v;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        v.kind = Kind::Int;
+        v.i = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = Kind::Float;
+        v.f = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT: {
+        v.kind = Kind::Text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        v.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.isNull = false;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        v.text.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        break;
+    }
+    default: break;
+    }
+    return v;
+}
+
+std::string ColumnKey(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+using Row = std::pair<std::string, Value>;
+
+// Reads (key, value) rows of `sql` until the end or the first error; returns
+// SQLITE_DONE at the end, or the error.
+int ReadRows(sqlite3* db, const char* sql, const std::string* bound, std::vector<Row>& out)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (bound)
+        BindText(stmt, 1, *bound);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out.emplace_back(ColumnKey(stmt, 0), ColumnValue(stmt, 1));
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+enum class Health { Good, Damaged, Busy, Failed };
+
+struct Inspection {
+    Health health = Health::Good;
+    std::string why;
+    bool hasTable = false;
+    std::vector<Row> rows;
+};
+
+Health Classify(int rc)
+{
+    if (IsDamage(rc))
+        return Health::Damaged;
+    if (IsBusy(rc))
+        return Health::Busy;
+    return Health::Failed;
+}
+
+// Whether the file holds this store's table, nothing at all (a new file), or
+// something else; `why` describes something else.
+enum class Shape { Ours, Empty, Foreign };
+
+Shape ShapeOf(sqlite3* db, int& rc, std::string& why)
+{
+    std::vector<std::string> names;
+    if ((rc = Column(db, "SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'", names)) != SQLITE_OK)
+        return Shape::Foreign;
+    if (names.empty())
+        return Shape::Empty;
+    std::vector<std::string> columns;
+    if ((rc = Column(db, "SELECT name FROM pragma_table_info('preferences')", columns)) != SQLITE_OK)
+        return Shape::Foreign;
+    if (columns == std::vector<std::string>{"key", "value"})
+        return Shape::Ours;
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    why = "it is not a preference store: it holds " + list;
+    return Shape::Foreign;
+}
+
+// Checks the file and reads every value, changing nothing in it.
+Inspection Inspect(sqlite3* db)
+{
+    Inspection in;
+    auto failed = [&](int rc) {
+        in.health = Classify(rc);
+        in.why = Describe(db, rc);
+        in.rows.clear();
+        return in;
+    };
+    std::string check;
+    int rc = Exec(db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    if (check != "ok") {
+        in.health = Health::Damaged;
+        in.why = "the integrity check failed: " + check;
+        return in;
+    }
+    const Shape shape = ShapeOf(db, rc, in.why);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    if (shape == Shape::Foreign) {
+        in.health = Health::Damaged;
+        return in;
+    }
+    in.hasTable = shape == Shape::Ours;
+    if (in.hasTable && (rc = ReadRows(db, ALL_ROWS_SQL, nullptr, in.rows)) != SQLITE_DONE)
+        return failed(rc);
+    return in;
+}
+
+// A connection that waits briefly for other programs and, until told
+// otherwise, never writes the file back when it closes.
+void Configure(sqlite3* db, bool keepFileOnClose)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_WAIT_MS);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keepFileOnClose ? 1 : 0, nullptr);
+}
+
+// Readies an open read-write connection for the store's writes.
+bool PrepareForWriting(sqlite3* db, std::string& error)
+{
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        error = "the file or its folder is read-only";
+        return false;
+    }
+    std::string mode;
+    int rc = Exec(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc == SQLITE_OK)
+        rc = Exec(db, "PRAGMA synchronous=FULL");
+    std::string why;
+    if (rc == SQLITE_OK && ShapeOf(db, rc, why) != Shape::Ours && rc == SQLITE_OK)
+        rc = Exec(db, SCHEMA);
+    if (rc != SQLITE_OK) {
+        error = Describe(db, rc);
+        return false;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return true;
+}
+
+// `path` as a URI that opens it read-only without locking or journals: for
+// files whose folder cannot take a lock file.
+std::string ImmutableUri(const std::filesystem::path& path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : std::filesystem::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// The journal files that belong to a store file.
+constexpr const char* SIDE_FILES[] = {"-wal", "-shm", "-journal"};
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, const char* suffix) { return p.string() + suffix; }
+
+struct SalvagedRows {
+    std::vector<Row> rows;
+    bool complete = true;
+    std::optional<std::string> lastBeforeGap, firstAfterGap;
+};
+
+// Reads what can be read from a copy of the damaged file `source` (made at
+// `scratch` and removed again), so the damaged file itself stays as it is.
+SalvagedRows ReadDamaged(const std::filesystem::path& source, const std::filesystem::path& scratch)
+{
+    SalvagedRows out;
+    std::error_code ec;
+    auto removeScratch = [&] {
+        std::filesystem::remove(scratch, ec);
+        for (const char* suffix : SIDE_FILES)
+            std::filesystem::remove(WithSuffix(scratch, suffix), ec);
+    };
+    removeScratch();
+    if (!std::filesystem::is_regular_file(source, ec))
+        return out;
+    std::filesystem::copy_file(source, scratch, ec);
+    if (ec) {
+        out.complete = false;
+        return out;
+    }
+    for (const char* suffix : {"-wal", "-journal"})
+        if (std::filesystem::exists(WithSuffix(source, suffix), ec))
+            std::filesystem::copy_file(WithSuffix(source, suffix), WithSuffix(scratch, suffix), ec);
+
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(scratch.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened == SQLITE_OK) {
+        Configure(db, false);
+        // Lets a file shorter than its header says be read up to its end.
+        Exec(db, "PRAGMA writable_schema=ON");
+        int rc = SQLITE_OK;
+        std::string why;
+        if (ShapeOf(db, rc, why) == Shape::Ours && rc == SQLITE_OK) {
+            rc = ReadRows(db, ALL_ROWS_SQL, nullptr, out.rows);
+            if (rc != SQLITE_DONE) {
+                // The rows up to the damage were read; the rest is read from
+                // the other end back to it.
+                out.complete = false;
+                if (!out.rows.empty())
+                    out.lastBeforeGap = out.rows.back().first;
+                std::vector<Row> fromEnd;
+                ReadRows(db, out.lastBeforeGap ? ROWS_FROM_END_AFTER_SQL : ROWS_FROM_END_SQL,
+                         out.lastBeforeGap ? &*out.lastBeforeGap : nullptr, fromEnd);
+                if (!fromEnd.empty())
+                    out.firstAfterGap = fromEnd.back().first;
+                for (auto it = fromEnd.rbegin(); it != fromEnd.rend(); ++it)
+                    out.rows.push_back(std::move(*it));
+            }
+        } else if (rc != SQLITE_OK) {
+            out.complete = false;
+        }
+    } else {
+        out.complete = false;
+    }
+    sqlite3_close(db);
+    removeScratch();
+    return out;
+}
+
+bool MoveAside(const std::filesystem::path& path, std::filesystem::path& moved, std::string& error)
+{
+    const std::string base = path.string() + ".corrupt-" + UtcStamp();
+    std::filesystem::path target = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::is_symlink(target, ec); ++n)
+        target = base + "-" + std::to_string(n);
+    std::filesystem::rename(path, target, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    moved = target;
+    // The journal files belong to the damaged file: they go with it, and must
+    // not be replayed into the fresh store.
+    for (const char* suffix : SIDE_FILES) {
+        const std::filesystem::path side = WithSuffix(path, suffix);
+        if (!std::filesystem::exists(side, ec))
+            continue;
+        std::filesystem::rename(side, WithSuffix(target, suffix), ec);
+        if (ec)
+            std::filesystem::remove(side, ec);
+    }
+    return true;
+}
 
 } // namespace
 
-PreferenceStore::~PreferenceStore() { Close(); }
+// ---------------------------------------------------------------- the writer
+
+// Commits the store's writes on its own thread. The writes waiting for it are
+// kept as one change per key (plus whether everything is wiped first): that
+// is the state the writes in order lead to, and it is committed as one
+// transaction, so the file moves from one state of the run to a later one.
+class PreferenceWriter {
+public:
+    // `db`: a connection ready for writing, or null (the file is opened when
+    // writing is next tried). `failing`: the file cannot be written now;
+    // nothing is tried before the next Flush().
+    PreferenceWriter(std::filesystem::path file, sqlite3* db, bool failing)
+        : file(std::move(file)), db(db), failing(failing), failureReported(failing)
+    {
+        if (db && !PrepareStatements())
+            Disconnect();
+        thread = std::thread([this] { Run(); });
+    }
+
+    ~PreferenceWriter()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+        Disconnect();
+    }
+
+    void Put(std::string_view key, const Value* value)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex);
+            // A worker with work waiting sees this write when it is done; only
+            // an idle one needs waking (which costs the caller a system call).
+            wake = pending.Empty();
+            auto it = pending.changes.find(key);
+            if (it == pending.changes.end())
+                pending.changes.emplace(std::string(key), value ? std::optional<Value>(*value) : std::nullopt);
+            else if (value)
+                it->second = *value;
+            else
+                it->second.reset();
+            ++seq;
+        }
+        if (wake)
+            this->wake.notify_one();
+    }
+
+    void Wipe()
+    {
+        {
+            std::lock_guard lock(mutex);
+            pending.changes.clear();
+            pending.wipe = true;
+            ++seq;
+        }
+        wake.notify_one();
+    }
+
+    bool Flush()
+    {
+        std::unique_lock lock(mutex);
+        const uint64_t target = seq;
+        if (committed >= target)
+            return true;
+        const uint64_t start = attempts;
+        retry = true;
+        wake.notify_one();
+        settled.wait(lock, [&] { return committed >= target || (failing && failedAt >= target && attempts > start); });
+        return committed >= target;
+    }
+
+    bool Writing()
+    {
+        std::lock_guard lock(mutex);
+        return !failing;
+    }
+
+    // What the worker has to tell the log: the first failure of a run of
+    // failures, and the end of one.
+    bool TakeReport(std::string& message, bool& isError)
+    {
+        if (!hasReport.load(std::memory_order_acquire))
+            return false;
+        std::lock_guard lock(mutex);
+        hasReport.store(false, std::memory_order_relaxed);
+        message = std::move(report);
+        isError = reportIsError;
+        return true;
+    }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Batch {
+        bool wipe = false;
+        std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>> changes;
+        bool Empty() const { return !wipe && changes.empty(); }
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || (!pending.Empty() && (!failing || retry)); });
+            if (pending.Empty() || (failing && !retry)) {
+                if (stopping)
+                    return;
+                continue;
+            }
+            Batch batch = std::move(pending);
+            pending = Batch{};
+            const uint64_t upTo = seq;
+            retry = false;
+            lock.unlock();
+            std::string error;
+            const bool ok = Commit(batch, error);
+            lock.lock();
+            ++attempts;
+            if (ok) {
+                committed = upTo;
+                if (failing)
+                    Report("The preferences are stored in " + file.string() + " again", false);
+                failing = false;
+                failureReported = false;
+            } else {
+                // What failed goes back in front of what came since.
+                if (!pending.wipe) {
+                    for (auto& [key, value] : pending.changes)
+                        batch.changes.insert_or_assign(key, std::move(value));
+                    pending = std::move(batch);
+                }
+                failedAt = upTo;
+                failing = true;
+                if (!failureReported) {
+                    failureReported = true;
+                    Report("The preferences cannot be stored in " + file.string() + " (" + error +
+                               "); they are kept in memory and written again at the next pause",
+                           true);
+                }
+            }
+            settled.notify_all();
+        }
+    }
+
+    void Report(std::string message, bool isError)
+    {
+        report = std::move(message);
+        reportIsError = isError;
+        hasReport.store(true, std::memory_order_release);
+    }
+
+    bool Commit(const Batch& batch, std::string& error)
+    {
+        if (!db && !Connect(error))
+            return false;
+        int rc = Exec(db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK && batch.wipe)
+            rc = Step(wipeStmt);
+        for (auto it = batch.changes.begin(); rc == SQLITE_OK && it != batch.changes.end(); ++it) {
+            sqlite3_stmt* stmt = it->second ? upsertStmt : deleteStmt;
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            BindText(stmt, 1, it->first);
+            if (it->second)
+                BindValue(stmt, 2, *it->second);
+            rc = Step(stmt);
+        }
+        // With synchronous=FULL the commit has reached the disk when it returns.
+        if (rc == SQLITE_OK)
+            rc = Exec(db, "COMMIT");
+        if (rc == SQLITE_OK)
+            return true;
+        error = Describe(db, rc);
+        if (!sqlite3_get_autocommit(db))
+            Exec(db, "ROLLBACK");
+        // Anything but another program holding the file may need a new
+        // connection (the file may have become writable, or been replaced).
+        if (!IsBusy(rc))
+            Disconnect();
+        return false;
+    }
+
+    static int Step(sqlite3_stmt* stmt)
+    {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    bool Connect(std::string& error)
+    {
+        std::error_code ec;
+        if (file.has_parent_path())
+            std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            error = "the folder cannot be created: " + ec.message();
+            return false;
+        }
+        const int rc = sqlite3_open_v2(file.string().c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            error = Describe(db, rc);
+            Disconnect();
+            return false;
+        }
+        Configure(db, false);
+        if (!PrepareForWriting(db, error) || !PrepareStatements()) {
+            if (error.empty())
+                error = Describe(db, sqlite3_errcode(db));
+            Disconnect();
+            return false;
+        }
+        return true;
+    }
+
+    bool PrepareStatements()
+    {
+        return sqlite3_prepare_v3(db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &upsertStmt, nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v3(db, DELETE_KEY_SQL, -1, SQLITE_PREPARE_PERSISTENT, &deleteStmt, nullptr) ==
+                   SQLITE_OK &&
+               sqlite3_prepare_v3(db, DELETE_ALL_SQL, -1, SQLITE_PREPARE_PERSISTENT, &wipeStmt, nullptr) == SQLITE_OK;
+    }
+
+    void Disconnect()
+    {
+        for (sqlite3_stmt** stmt : {&upsertStmt, &deleteStmt, &wipeStmt}) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+    const std::filesystem::path file;
+    // Used by the worker only (and by the constructor and destructor).
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsertStmt = nullptr;
+    sqlite3_stmt* deleteStmt = nullptr;
+    sqlite3_stmt* wipeStmt = nullptr;
+
+    std::mutex mutex;
+    std::condition_variable wake;    // the worker waits for work
+    std::condition_variable settled; // Flush() waits for an attempt to end
+    Batch pending;
+    uint64_t seq = 0;       // writes made
+    uint64_t committed = 0; // writes on disk
+    uint64_t failedAt = 0;  // writes covered by the last failed attempt
+    uint64_t attempts = 0;
+    bool failing;
+    bool failureReported;
+    bool retry = false;
+    bool stopping = false;
+    std::string report;
+    bool reportIsError = false;
+    std::atomic<bool> hasReport{false};
+    std::thread thread; // last: it starts once everything above is set
+};
+
+// ---------------------------------------------------------------- the store
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::~PreferenceStore()
+{
+    // The shared store goes at exit, possibly after the log: nothing is
+    // logged from here (the quit's flush has reported any trouble).
+    if (writer)
+        writer->Flush();
+    writer.reset();
+}
 
 PreferenceStore& PreferenceStore::Shared()
 {
@@ -93,288 +705,344 @@ PreferenceOpen PreferenceStore::Open(const std::filesystem::path& path)
 {
     Close();
     openDefaultOnUse = false;
+    notOpenLogged = false;
     movedAside.clear();
     file = path;
-    const std::string where = path.string();
+    open = true;
+    return OpenFile(path);
+}
 
+PreferenceOpen PreferenceStore::OpenFile(const std::filesystem::path& path)
+{
+    const std::string where = path.string();
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        OpenInMemory("The preference folder " + path.parent_path().string() + " cannot be created (" + ec.message() +
-                     "); preferences are kept in memory for this run only");
-        return PreferenceOpen::InMemory;
+    if (ec)
+        return StartUnwritten(PreferenceOpen::InMemory,
+                              "The preference folder " + path.parent_path().string() + " cannot be created (" +
+                                  ec.message() +
+                                  "); preferences are kept in memory, and the folder is tried again at each pause",
+                              true);
+    if (std::filesystem::is_directory(path, ec))
+        return Salvage(path, "it is a folder, not a file");
+
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(where.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Inspection in;
+    if (rc == SQLITE_OK) {
+        // Until the file is known to be sound nothing may change in it: a
+        // damaged file is kept exactly as it was found.
+        Configure(db, true);
+        // Starting may wait a little longer than a write for another program
+        // to let go: without reading the file the run cannot use it at all.
+        sqlite3_busy_timeout(db, OPEN_BUSY_WAIT_MS);
+        in = Inspect(db);
+        sqlite3_busy_timeout(db, BUSY_WAIT_MS);
+    } else {
+        in.health = Health::Failed;
+        in.why = Describe(db, rc);
     }
-
-    std::string error;
-    bool unreadable = false;
-    if (TryOpen(path, error, unreadable))
-        return PreferenceOpen::Opened;
-    if (!unreadable) {
-        // Locked, read-only or on a failing disk: the file may hold good
-        // progress, so it is left exactly where it is.
-        OpenInMemory("The preference store " + where + " cannot be opened (" + error +
-                     "); preferences are kept in memory for this run only");
-        return PreferenceOpen::InMemory;
+    if (in.health == Health::Damaged) {
+        sqlite3_close(db);
+        return Salvage(path, in.why);
     }
-
-    std::string moveError;
-    if (!MoveAside(path, moveError)) {
-        OpenInMemory("The preference store " + where + " cannot be read (" + error + ") and cannot be moved aside (" +
-                     moveError + "); preferences are kept in memory for this run only");
-        return PreferenceOpen::InMemory;
+    // A file that could not be read is never written either: values set in
+    // a run that started from the defaults would overwrite the progress it
+    // holds.
+    if (in.health == Health::Busy) {
+        sqlite3_close(db);
+        return StartUnwritten(PreferenceOpen::InMemory,
+                              "The preference store " + where + " is held by another program (" + in.why +
+                                  "); it is left as it is, and preferences are kept in memory for this run only",
+                              false);
     }
-    Log::Error("The preference store " + where + " cannot be read (" + error + "); it was moved aside to " +
-               movedAside.string() + " and a fresh store was started");
-
-    std::string freshError;
-    if (TryOpen(path, freshError, unreadable))
-        return PreferenceOpen::Recovered;
-    OpenInMemory("A fresh preference store " + where + " cannot be created (" + freshError +
-                 "); preferences are kept in memory for this run only");
-    return PreferenceOpen::InMemory;
-}
-
-bool PreferenceStore::TryOpen(const std::filesystem::path& path, std::string& error, bool& unreadable)
-{
-    unreadable = false;
-    const bool memory = path.empty();
-    const std::string name = memory ? ":memory:" : path.string();
-    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-
-    auto fail = [&](int code, std::string why) {
-        error = std::move(why);
-        unreadable = IsUnreadable(code);
-        Close();
-        return false;
-    };
-    if (rc != SQLITE_OK)
-        return fail(rc, Describe(db, rc));
-    sqlite3_extended_result_codes(db, 1);
-    // Another copy of the game may hold the file for a moment.
-    sqlite3_busy_timeout(db, 2000);
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return fail(SQLITE_READONLY, "the file is read-only");
-
-    // A damaged file can open fine and fail on a later page; checking it now
-    // keeps the damage from surfacing as lost progress in the middle of a run.
-    std::string check;
-    if ((rc = Exec(db, "PRAGMA quick_check", &check)) != SQLITE_OK)
-        return fail(rc, Describe(db, rc));
-    if (check != "ok")
-        return fail(SQLITE_CORRUPT, "the integrity check failed: " + check);
-
-    if (!memory) {
-        std::string mode;
-        if ((rc = Exec(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-            return fail(rc, Describe(db, rc));
-        if (mode != "wal")
-            Log::Warning("The preference store " + name + " cannot use a write-ahead journal; it uses \"" + mode +
-                         "\" instead");
-    }
-    if ((rc = Exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK)
-        return fail(rc, Describe(db, rc));
-    if ((rc = Exec(db, SCHEMA)) != SQLITE_OK)
-        return fail(rc, Describe(db, rc));
-    for (int i = 0; i < STATEMENT_COUNT; ++i) {
-        rc = sqlite3_prepare_v3(db, STATEMENT_SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr);
-        if (rc != SQLITE_OK) {
-            // A table of that name with other columns: some other program's
-            // file, not a store this code can read.
-            const bool foreign = (rc & 0xff) == SQLITE_ERROR;
-            const std::string why = Describe(db, rc);
-            fail(rc, why);
-            unreadable = unreadable || foreign;
-            return false;
+    if (in.health == Health::Failed) {
+        // No lock or journal can be made beside it (a read-only or full
+        // folder): read it as it is.
+        sqlite3_close(db);
+        db = nullptr;
+        const std::string failure = in.why;
+        rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            Configure(db, true);
+            in = Inspect(db);
         }
+        sqlite3_close(db);
+        if (rc != SQLITE_OK || in.health != Health::Good) {
+            // Where there is no file yet (a folder that cannot be written)
+            // nothing can be overwritten, and the run's values are written
+            // once the folder allows it.
+            const bool absent = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
+            return StartUnwritten(PreferenceOpen::InMemory,
+                                  "The preference store " + where + " cannot be opened (" + failure + "); " +
+                                      (absent ? "preferences are kept in memory, and the file is tried again at "
+                                                "each pause"
+                                              : "it is left as it is, and preferences are kept in memory for this "
+                                                "run only"),
+                                  absent);
+        }
+        Keep(in.rows);
+        return StartUnwritten(PreferenceOpen::Unwritable,
+                              "The preference store " + where + " cannot be written (" + failure +
+                                  "); its values are used, and the run's changes are kept in memory and written "
+                                  "again at each pause",
+                              true);
     }
-    inMemory = memory;
-    writeFailureLogged = false;
-    return true;
-}
 
-bool PreferenceStore::MoveAside(const std::filesystem::path& path, std::string& error)
-{
-    const std::string base = path.string() + ".corrupt-" + UtcStamp();
-    std::filesystem::path target = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(target, ec); ++n)
-        target = base + "-" + std::to_string(n);
-    std::filesystem::rename(path, target, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    movedAside = target;
-    // The journal files belong to the damaged file: they go with it, and must
-    // not be replayed into the fresh store.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const std::filesystem::path side = path.string() + suffix;
-        if (!std::filesystem::exists(side, ec))
-            continue;
-        std::filesystem::rename(side, target.string() + suffix, ec);
-        if (ec)
-            std::filesystem::remove(side, ec);
-    }
-    return true;
-}
-
-void PreferenceStore::OpenInMemory(const std::string& why)
-{
-    Log::Error(why);
+    Keep(in.rows);
     std::string error;
-    bool unreadable = false;
-    TryOpen({}, error, unreadable);
-    file.clear();
+    if (!PrepareForWriting(db, error)) {
+        sqlite3_close(db);
+        return StartUnwritten(PreferenceOpen::Unwritable,
+                              "The preference store " + where + " cannot be written (" + error +
+                                  "); its values are used, and the run's changes are kept in memory and written "
+                                  "again at each pause",
+                              true);
+    }
+    writer = std::make_unique<PreferenceWriter>(path, db, false);
+    return PreferenceOpen::Opened;
+}
+
+void PreferenceStore::Keep(std::vector<std::pair<std::string, Value>>& rows)
+{
+    values.reserve(values.size() + rows.size());
+    for (auto& row : rows)
+        values.insert_or_assign(std::move(row.first), std::move(row.second));
+    rows.clear();
+}
+
+PreferenceOpen PreferenceStore::StartUnwritten(PreferenceOpen how, const std::string& message, bool retry)
+{
+    Log::Error(message);
+    if (retry)
+        writer = std::make_unique<PreferenceWriter>(file, nullptr, true);
+    return how;
+}
+
+PreferenceOpen PreferenceStore::Salvage(const std::filesystem::path& path, const std::string& why)
+{
+    const std::string where = path.string();
+    std::string moveError;
+    std::filesystem::path moved;
+    if (!MoveAside(path, moved, moveError)) {
+        // It stays where it is, untouched; what can be read from a copy of it
+        // is used for this run, and nothing is written into it.
+        const std::filesystem::path scratch =
+            std::filesystem::temp_directory_path() / ("prefs-salvage-" + std::to_string(getpid()) + ".db");
+        SalvagedRows salvaged = ReadDamaged(path, scratch);
+        const size_t kept = salvaged.rows.size();
+        for (Row& row : salvaged.rows)
+            values.insert_or_assign(std::move(row.first), std::move(row.second));
+        return StartUnwritten(PreferenceOpen::InMemory,
+                              "The preference store " + where + " is damaged (" + why +
+                                  ") and cannot be moved aside (" + moveError + "); the " + std::to_string(kept) +
+                                  " values that could be read are used for this run only",
+                              false);
+    }
+    movedAside = moved;
+    SalvagedRows salvaged = ReadDamaged(moved, WithSuffix(path, ".salvage"));
+
+    std::string lost;
+    if (salvaged.rows.empty())
+        lost = "no value could be read from it";
+    else if (salvaged.complete)
+        lost = "no value was lost";
+    else if (salvaged.lastBeforeGap && salvaged.firstAfterGap)
+        lost = "the values with keys after " + Quoted(*salvaged.lastBeforeGap) + " and before " +
+               Quoted(*salvaged.firstAfterGap) + " (in byte order) could not be read";
+    else if (salvaged.lastBeforeGap)
+        lost = "the values with keys after " + Quoted(*salvaged.lastBeforeGap) + " (in byte order) could not be read";
+    else
+        lost = "the values with keys before " + Quoted(*salvaged.firstAfterGap) + " (in byte order) could not be read";
+    Log::Error("The preference store " + where + " is damaged (" + why + "); it was moved aside unchanged to " +
+               moved.string() + ", and a fresh store keeps the " + std::to_string(salvaged.rows.size()) +
+               " values that could be read: " + lost);
+
+    const PreferenceOpen fresh = OpenFile(path);
+    for (Row& row : salvaged.rows) {
+        if (writer)
+            writer->Put(row.first, &row.second);
+        values.insert_or_assign(std::move(row.first), std::move(row.second));
+    }
+    if (writer)
+        writer->Flush();
+    ReportWriter();
+    return fresh == PreferenceOpen::Opened ? PreferenceOpen::Recovered : fresh;
 }
 
 void PreferenceStore::Close()
 {
-    for (sqlite3_stmt*& stmt : statements) {
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
+    if (writer) {
+        writer->Flush();
+        ReportWriter();
+        writer.reset();
     }
-    if (db) {
-        sqlite3_close(db);
-        db = nullptr;
-    }
-    inMemory = false;
+    values.clear();
+    warned.clear();
+    open = false;
 }
+
+bool PreferenceStore::IsPersistent() const { return open && writer && writer->Writing(); }
 
 bool PreferenceStore::Ready()
 {
-    if (db)
-        return true;
-    if (openDefaultOnUse)
+    if (!open && openDefaultOnUse)
         Open(DefaultFile());
-    return db != nullptr;
+    return open;
 }
 
-sqlite3_stmt* PreferenceStore::Bind(Statement which, std::string_view key)
+bool PreferenceStore::Flush()
+{
+    if (!open)
+        return true;
+    if (!writer)
+        return false;
+    const bool done = writer->Flush();
+    ReportWriter();
+    return done;
+}
+
+void PreferenceStore::ReportWriter()
+{
+    std::string message;
+    bool isError = false;
+    if (writer && writer->TakeReport(message, isError))
+        Log::Write(isError ? LogLevel::Error : LogLevel::Info, message);
+}
+
+const Value* PreferenceStore::Find(std::string_view key)
 {
     if (!Ready())
         return nullptr;
-    sqlite3_stmt* stmt = statements[which];
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (which != DELETE_ALL) {
-        // An empty view may have no storage; bind an empty text, never NULL.
-        const char* text = key.data() ? key.data() : "";
-        sqlite3_bind_text(stmt, 1, text, static_cast<int>(key.size()), SQLITE_STATIC);
-    }
-    return stmt;
+    const auto it = values.find(key);
+    return it == values.end() ? nullptr : &it->second;
+}
+
+void PreferenceStore::WarnOnce(std::string_view key, const std::string& message)
+{
+    if (warned.find(key) != warned.end())
+        return;
+    warned.emplace(key);
+    Log::Warning(message);
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue)
 {
-    sqlite3_stmt* stmt = Bind(SELECT, key);
-    int value = defaultValue;
-    if (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
-        value = sqlite3_column_int(stmt, 0);
-    if (stmt)
-        sqlite3_reset(stmt);
-    return value;
+    const Value* v = Find(key);
+    if (!v || v->kind != Kind::Int)
+        return defaultValue;
+    if (v->i >= INT_MIN && v->i <= INT_MAX)
+        return static_cast<int>(v->i);
+    const int clamped = v->i < 0 ? INT_MIN : INT_MAX;
+    WarnOnce(key, "The preference " + Quoted(key) + " holds " + std::to_string(v->i) +
+                      ", beyond the range of a whole number; it reads as " + std::to_string(clamped));
+    return clamped;
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue)
 {
-    sqlite3_stmt* stmt = Bind(SELECT, key);
-    float value = defaultValue;
-    if (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_FLOAT)
-        value = static_cast<float>(sqlite3_column_double(stmt, 0));
-    if (stmt)
-        sqlite3_reset(stmt);
-    return value;
+    const Value* v = Find(key);
+    if (!v || v->kind != Kind::Float)
+        return defaultValue;
+    if (std::isnan(v->f))
+        return defaultValue;
+    if (std::fabs(v->f) <= static_cast<double>(FLT_MAX))
+        return static_cast<float>(v->f);
+    const float clamped = v->f < 0 ? -FLT_MAX : FLT_MAX;
+    char text[128];
+    std::snprintf(text, sizeof text, "%g, beyond the range of a float; it reads as %g", v->f,
+                  static_cast<double>(clamped));
+    WarnOnce(key, "The preference " + Quoted(key) + " holds " + text);
+    return clamped;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue)
 {
-    sqlite3_stmt* stmt = Bind(SELECT, key);
-    std::string value(defaultValue);
-    if (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        value.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-    }
-    if (stmt)
-        sqlite3_reset(stmt);
-    return value;
+    const Value* v = Find(key);
+    if (!v || v->kind != Kind::Text)
+        return std::string(defaultValue);
+    return v->text;
 }
 
-bool PreferenceStore::HasKey(std::string_view key)
+bool PreferenceStore::HasKey(std::string_view key) { return Find(key) != nullptr; }
+
+bool PreferenceStore::SetInt(std::string_view key, int value)
 {
-    sqlite3_stmt* stmt = Bind(SELECT, key);
-    const bool found = stmt && sqlite3_step(stmt) == SQLITE_ROW;
-    if (stmt)
-        sqlite3_reset(stmt);
-    return found;
+    Value v;
+    v.kind = Kind::Int;
+    v.i = value;
+    return Put(key, std::move(v));
 }
 
-bool PreferenceStore::SetInt(std::string_view key, int value) { return Write(key, Kind::Int, value, 0, {}); }
-
-bool PreferenceStore::SetFloat(std::string_view key, float value) { return Write(key, Kind::Float, 0, value, {}); }
+bool PreferenceStore::SetFloat(std::string_view key, float value)
+{
+    Value v;
+    v.kind = Kind::Float;
+    v.f = value;
+    return Put(key, std::move(v));
+}
 
 bool PreferenceStore::SetString(std::string_view key, std::string_view value)
 {
-    return Write(key, Kind::Text, 0, 0, value);
+    Value v;
+    v.kind = Kind::Text;
+    v.text.assign(value.data() ? value.data() : "", value.size());
+    return Put(key, std::move(v));
 }
 
-bool PreferenceStore::Write(std::string_view key, Kind kind, int64_t i, double f, std::string_view text)
+bool PreferenceStore::Put(std::string_view key, Value value)
 {
-    sqlite3_stmt* stmt = Bind(UPSERT, key);
-    if (!stmt) {
-        WriteFailed("The preference " + Quoted(key) + " was not stored: the store is not open");
-        return false;
-    }
-    switch (kind) {
-    case Kind::Int: sqlite3_bind_int64(stmt, 2, i); break;
-    case Kind::Float: sqlite3_bind_double(stmt, 2, f); break;
-    case Kind::Text:
-        sqlite3_bind_text(stmt, 2, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
-        break;
-    }
-    // Outside an explicit transaction each statement commits on its own, and
-    // with synchronous=FULL the commit has reached the disk when step returns.
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-        WriteFailed("The preference " + Quoted(key) + " was not stored: " + Describe(db, rc));
-        return false;
-    }
-    writeFailureLogged = false;
+    if (!Ready())
+        return NotOpen("The preference " + Quoted(key) + " was not stored");
+    ReportWriter();
+    if (writer)
+        writer->Put(key, &value);
+    const auto it = values.find(key);
+    if (it == values.end())
+        values.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+    if (!warned.empty())
+        if (const auto w = warned.find(key); w != warned.end())
+            warned.erase(w);
     return true;
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key)
 {
-    return Run(DELETE_KEY, key, "The preference " + Quoted(key) + " was not deleted");
-}
-
-bool PreferenceStore::DeleteAll() { return Run(DELETE_ALL, {}, "The preferences were not deleted"); }
-
-bool PreferenceStore::Run(Statement which, std::string_view key, const std::string& failure)
-{
-    sqlite3_stmt* stmt = Bind(which, key);
-    if (!stmt) {
-        WriteFailed(failure + ": the store is not open");
-        return false;
-    }
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-        WriteFailed(failure + ": " + Describe(db, rc));
-        return false;
-    }
-    writeFailureLogged = false;
+    if (!Ready())
+        return NotOpen("The preference " + Quoted(key) + " was not deleted");
+    ReportWriter();
+    const auto it = values.find(key);
+    if (it != values.end())
+        values.erase(it);
+    if (writer)
+        writer->Put(key, nullptr);
     return true;
 }
 
-void PreferenceStore::WriteFailed(const std::string& message)
+bool PreferenceStore::DeleteAll()
 {
-    if (writeFailureLogged)
-        return;
-    writeFailureLogged = true;
-    const std::string where = inMemory ? std::string("memory") : file.string();
-    Log::Error(message + " (store: " + where + "; later failures are not logged until a write succeeds)");
+    if (!Ready())
+        return NotOpen("The preferences were not deleted");
+    ReportWriter();
+    values.clear();
+    warned.clear();
+    if (writer)
+        writer->Wipe();
+    return true;
+}
+
+bool PreferenceStore::NotOpen(std::string_view what)
+{
+    if (!notOpenLogged) {
+        notOpenLogged = true;
+        Log::Error(std::string(what) + ": the store is not open (later failures are not logged)");
+    }
+    return false;
 }
 
 } // namespace engine

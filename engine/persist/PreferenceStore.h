@@ -4,104 +4,151 @@
 // user's data folder.
 //
 //   PreferenceStore& prefs = PreferenceStore::Shared();
-//   prefs.SetInt("CurrentMoney", 120);            // committed when it returns
+//   prefs.SetInt("CurrentMoney", 120);            // on disk a few ms later
 //   int money = prefs.GetInt("CurrentMoney", 0);  // 0 when the key is absent
+//   prefs.Flush();                                // waits until it is on disk
 //
-// Every write is its own committed transaction (WAL journal, synchronous=FULL),
-// so a crash or a killed process right after a write keeps it. A file that is
-// not a readable store is moved aside (prefs.db.corrupt-<time>) and a fresh one
-// is started, so the game always starts; a store that cannot be opened at all
-// (a folder that cannot be written) falls back to one in memory for the run.
+// Opening reads the whole file into memory; reads are answered from there.
+// Writes change memory at once and are committed on a worker thread, in the
+// order they were made: whatever is waiting when the worker gets to it goes
+// into one transaction (WAL journal, synchronous=FULL), so the file always
+// holds the state after some write of the run, never a mix. A crash loses at
+// most the writes of the last few milliseconds. Flush() (called at every
+// pause and at quit) waits until every write so far is on disk.
 //
-// One thread: the store is used from the main thread only.
+// The game always starts:
+// - a damaged file (or a folder, or some other program's database) is moved
+//   aside unchanged (prefs.db.corrupt-<time>), every value that can still be
+//   read from a copy of it is kept in a fresh file, and one error says what
+//   was lost;
+// - a file that can be read but not written (read-only folder, full disk,
+//   another program holding it) keeps its values; the run's writes are kept
+//   in memory, one error is logged, and writing is tried again at every
+//   Flush();
+// - with no file at all the store lives in memory and keeps trying the file
+//   at every Flush().
+//
+// One thread: the store is used from the main thread only (its worker is
+// internal).
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
 enum class PreferenceOpen {
-    Opened,    // the file was opened (or created) and is in use
-    Recovered, // the file was unreadable, was moved aside, and a fresh file is in use
-    InMemory,  // no file could be used; values last for this run only
+    Opened,     // the file was opened (or created) and is in use
+    Recovered,  // the file was damaged: it was moved aside, and what could be read from it is in a fresh file
+    Unwritable, // the file was read but cannot be written now; writes wait in memory for the next Flush()
+    InMemory,   // the file could not be read; values start empty, and each Flush() tries the file again
 };
+
+class PreferenceWriter;
 
 class PreferenceStore {
 public:
     static constexpr const char* FILE_NAME = "prefs.db";
 
-    PreferenceStore() = default;
+    PreferenceStore();
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     // The game's store. Until it is opened explicitly it opens DefaultFile()
-    // on first use; the app (with --data-dir) and tests open it where they want
-    // before that.
+    // at EnsureOpen() (boot) or on first use; the app (with --data-dir) and
+    // tests open it where they want before that.
     static PreferenceStore& Shared();
     // FILE_NAME in the data folder (engine::Paths::DataDir()).
     static std::filesystem::path DefaultFile();
 
-    // Closes any open file first. Creates missing folders. Never fails in a way
-    // that stops the game: see PreferenceOpen; errors are logged.
+    // Closes any open file first (see Close()). Creates missing folders.
+    // Never fails in a way that stops the game: see PreferenceOpen; problems
+    // are logged, one error each.
     PreferenceOpen Open(const std::filesystem::path& file);
+    // Opens the shared store's default file if nobody opened or closed it yet.
+    void EnsureOpen() { Ready(); }
+    // Flushes, then lets the file go. Reads give their defaults afterwards.
     void Close();
-    bool IsOpen() const { return db != nullptr; }
-    // False when the store lives in memory only.
-    bool IsPersistent() const { return IsOpen() && !inMemory; }
-    // The file in use; empty for an in-memory store.
+    bool IsOpen() const { return open; }
+    // True while writes reach the file (false for a store kept in memory,
+    // and while writes are failing).
+    bool IsPersistent() const;
+    // The file in use; empty when none was given.
     const std::filesystem::path& File() const { return file; }
-    // Where the last unreadable file was moved to; empty if none was.
+    // Where the last damaged file was moved to; empty if none was.
     const std::filesystem::path& MovedAsideFile() const { return movedAside; }
 
     // Reads return `defaultValue` when the key is absent or holds a value of
-    // another type.
+    // another type. A stored whole number beyond the range of int, or a
+    // number beyond the range of float, reads as the nearest value in range
+    // (a warning names the key, once per key).
     int GetInt(std::string_view key, int defaultValue = 0);
     float GetFloat(std::string_view key, float defaultValue = 0.0f);
     std::string GetString(std::string_view key, std::string_view defaultValue = {});
     bool HasKey(std::string_view key);
 
-    // Writes replace any earlier value of the key, whatever its type, and are
-    // committed before they return. False (and an error logged) when the value
-    // could not be stored.
+    // Writes replace any earlier value of the key, whatever its type. They
+    // take effect at once for reads and reach the file a few milliseconds
+    // later. False (and an error logged) only when the store is not open.
     bool SetInt(std::string_view key, int value);
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
 
+    // Waits until every write made so far is on disk; a write that failed
+    // earlier is tried once more first. True when everything is on disk. A
+    // store held by another program is given up on within a fraction of a
+    // second, so quitting never stalls on it.
+    bool Flush();
+
+    // How many keys are held (all of them are in memory).
+    size_t Count() const { return values.size(); }
+
+    // A stored value, as it is held in memory.
+    struct Value {
+        enum class Kind { Int, Float, Text, Other } kind = Kind::Other;
+        int64_t i = 0;
+        double f = 0;
+        std::string text; // text, or the bytes of a blob (Other)
+        bool isNull = true; // Other: a NULL rather than a blob
+    };
+
 private:
-    enum class Kind { Int, Float, Text };
-    enum Statement { SELECT, UPSERT, DELETE_KEY, DELETE_ALL, STATEMENT_COUNT };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-    // Opens `path` (or memory for an empty path); on failure `error` says why
-    // and `unreadable` tells a file that is not a store from one that cannot be
-    // opened.
-    bool TryOpen(const std::filesystem::path& path, std::string& error, bool& unreadable);
-    bool MoveAside(const std::filesystem::path& path, std::string& error);
-    void OpenInMemory(const std::string& why);
-    // Opens the default file on first use of the shared store.
     bool Ready();
-    // Prepares the statement for a key-bound read; null when the store is closed.
-    sqlite3_stmt* Bind(Statement which, std::string_view key);
-    bool Write(std::string_view key, Kind kind, int64_t i, double f, std::string_view text);
-    bool Run(Statement which, std::string_view key, const std::string& failure);
-    void WriteFailed(const std::string& message);
+    const Value* Find(std::string_view key);
+    bool Put(std::string_view key, Value value);
+    bool NotOpen(std::string_view what);
+    void WarnOnce(std::string_view key, const std::string& message);
+    // Logs what the worker has to say (it never logs itself).
+    void ReportWriter();
 
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statements[STATEMENT_COUNT] = {};
+    PreferenceOpen OpenFile(const std::filesystem::path& path);
+    PreferenceOpen Salvage(const std::filesystem::path& path, const std::string& why);
+    void Keep(std::vector<std::pair<std::string, Value>>& rows);
+    PreferenceOpen StartUnwritten(PreferenceOpen how, const std::string& message, bool retry);
+
+    ValueMap values;
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> warned;
+    std::unique_ptr<PreferenceWriter> writer;
     std::filesystem::path file;
     std::filesystem::path movedAside;
-    bool inMemory = false;
+    bool open = false;
     bool openDefaultOnUse = false;
-    // Only the first of a run of failing writes is logged, so a full disk does
-    // not flood the log with one error per coin picked up.
-    bool writeFailureLogged = false;
+    bool notOpenLogged = false;
 };
 
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/persist/PreferenceStore.h"
+#include "engine/persist/PreferenceSync.h"
 #include "engine/scene/BuildSceneList.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/core/ConfigHandler.h"
@@ -9,6 +11,10 @@
 
 void GameStartup::Boot(engine::World& world)
 {
+    // The store is read now rather than by the first frame that needs a
+    // value, and every pause and the quit wait for its writes.
+    engine::PreferenceStore::Shared().EnsureOpen();
+    world.System<engine::PreferenceSync>();
     ConfigHandler::ClearCache();
     PersistentBehaviourSetup::CreatePersistentScripts();
     // The build's first scene comes to life now; the scene handler brings up

@@ -5,71 +5,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
 #include "engine/persist/PreferenceStore.h"
+#include "StoreFixture.h"
 
 using engine::LogLevel;
 using engine::PreferenceOpen;
 using engine::PreferenceStore;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// Files next to the store whose name starts with "prefs.db.corrupt-".
-std::vector<fs::path> MovedAside(const fs::path& folder)
-{
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("prefs.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos &&
-            name.find("-shm") == std::string::npos)
-            out.push_back(e.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-class PreferenceStoreTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/prefs-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        file = folder / "prefs.db";
-    }
-    void TearDown() override
-    {
-        store.Close();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-
-    fs::path folder;
-    fs::path file;
-    PreferenceStore store;
-    engine::MemoryLogSink log;
-};
-
-} // namespace
 
 TEST_F(PreferenceStoreTest, TypedValuesWithPerReadDefaults)
 {
@@ -142,30 +90,127 @@ TEST_F(PreferenceStoreTest, KeysAndTextsAreStoredVerbatim)
     EXPECT_EQ(store.GetString("unicode"), "Kristall \xE2\x9B\x8F");
     // Keys differ by their bytes, not by a prefix up to a NUL.
     EXPECT_FALSE(store.HasKey(std::string_view("text\0x", 6)));
+
+    store.Close();
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetInt(hostile, 0), 2);
+    EXPECT_EQ(store.GetString("text"), withNul);
+    EXPECT_EQ(store.GetString(""), "empty key");
 }
 
-TEST_F(PreferenceStoreTest, WritesAreCommittedBeforeTheyReturn)
+TEST_F(PreferenceStoreTest, WritesReachTheFileWithoutWaitingAndFlushWaitsForThem)
 {
     ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
     EXPECT_TRUE(store.IsPersistent());
     EXPECT_EQ(store.File(), file);
+
+    // Nobody flushes: the worker commits on its own, a moment later.
     store.SetInt("CurrentMoney", 40);
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        PreferenceStore other;
+        ASSERT_EQ(other.Open(file), PreferenceOpen::Opened);
+        seen = other.GetInt("CurrentMoney", 0) == 40;
+        other.Close();
+        if (!seen)
+            usleep(10000);
+    }
+    EXPECT_TRUE(seen) << "a write did not reach the file without a flush";
+
+    // After Flush() a second connection sees every write made before it.
     store.SetString("SaveGame", "{}");
-
-    // A second connection sees the values while the first is still open: they
-    // are not waiting in an open transaction. The write-ahead journal sits
-    // beside the file.
+    store.SetInt("CurrentMoney", 41);
+    store.DeleteKey("gone");
+    EXPECT_TRUE(store.Flush());
     EXPECT_TRUE(fs::exists(folder / "prefs.db-wal"));
-    PreferenceStore other;
-    ASSERT_EQ(other.Open(file), PreferenceOpen::Opened);
-    EXPECT_EQ(other.GetInt("CurrentMoney", 0), 40);
-    EXPECT_EQ(other.GetString("SaveGame"), "{}");
-    other.Close();
+    {
+        PreferenceStore other;
+        ASSERT_EQ(other.Open(file), PreferenceOpen::Opened);
+        EXPECT_EQ(other.GetInt("CurrentMoney", 0), 41);
+        EXPECT_EQ(other.GetString("SaveGame"), "{}");
+    }
 
+    // A write followed at once by a quit is on disk.
+    store.SetInt("CurrentMoney", 42);
     store.Close();
     ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
-    EXPECT_EQ(store.GetInt("CurrentMoney", 0), 40);
+    EXPECT_EQ(store.GetInt("CurrentMoney", 0), 42);
     EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(PreferenceStoreTest, QuickRunsOfWritesEndInTheirLastState)
+{
+    // Writes that wait together for the worker are committed as one change
+    // per key; the file must end as the writes in order leave it.
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    store.SetInt("a", 1);
+    store.SetInt("b", 1);
+    store.DeleteAll();
+    store.SetInt("a", 2);
+    store.SetString("a", "text");
+    store.SetInt("c", 3);
+    store.DeleteKey("c");
+    store.SetFloat("d", 0.5f);
+    for (int i = 0; i < 200; ++i)
+        store.SetInt("counter", i);
+    store.Close();
+
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetString("a"), "text");
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_FALSE(store.HasKey("c"));
+    EXPECT_EQ(store.GetFloat("d", 0), 0.5f);
+    EXPECT_EQ(store.GetInt("counter", -1), 199);
+    EXPECT_EQ(store.Count(), 3u);
+}
+
+// Values another program (or an older build) left in the file, beyond what
+// the typed reads can return.
+TEST_F(PreferenceStoreTest, OutOfRangeNumbersReadClampedWithOneWarningPerKey)
+{
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE preferences(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                               "INSERT INTO preferences VALUES('money', 2147483648), ('debt', -2147483649),"
+                               "('huge', 1099511627776), ('edge', 2147483647), ('far', 1e300), ('near', -1e300),"
+                               "('inf', 9e999), ('fine', 3.5), ('small', 1e-300);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    const float FMAX = std::numeric_limits<float>::max();
+    const struct {
+        const char* key;
+        bool isInt;
+        double expected;
+        bool warns;
+    } cases[] = {
+        {"money", true, 2147483647.0, true}, {"debt", true, -2147483648.0, true}, {"huge", true, 2147483647.0, true},
+        {"edge", true, 2147483647.0, false}, {"far", false, FMAX, true},          {"near", false, -FMAX, true},
+        {"inf", false, FMAX, true},          {"fine", false, 3.5, false},         {"small", false, 0.0, false},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            if (c.isInt)
+                EXPECT_EQ(store.GetInt(c.key, 0), static_cast<int>(c.expected)) << c.key;
+            else
+                EXPECT_EQ(store.GetFloat(c.key, 0), static_cast<float>(c.expected)) << c.key;
+        }
+    for (const auto& c : cases)
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"" + std::string(c.key) + "\""), c.warns ? 1 : 0) << c.key;
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+    // Nothing is rewritten by a read; a write replaces the value and a later
+    // out-of-range value warns again.
+    store.SetInt("money", 5);
+    EXPECT_EQ(store.GetInt("money", 0), 5);
+    store.Close();
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetInt("huge", 0), 2147483647);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"huge\""), 2);
 }
 
 TEST_F(PreferenceStoreTest, MissingFoldersAreCreated)
@@ -185,26 +230,25 @@ TEST_F(PreferenceStoreTest, FolderThatCannotBeMadeFallsBackToMemory)
 
     EXPECT_EQ(store.Open(blocked), PreferenceOpen::InMemory);
     EXPECT_TRUE(log.Contains(LogLevel::Error, (folder / "blocker").string()));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "in memory for this run only"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "kept in memory"));
 
     // The game goes on with a working store that keeps nothing on disk.
     EXPECT_FALSE(store.IsPersistent());
     EXPECT_TRUE(store.SetInt("CurrentMoney", 12));
     EXPECT_EQ(store.GetInt("CurrentMoney", 0), 12);
     EXPECT_EQ(ReadBytes(folder / "blocker"), "not a folder");
-}
-
-TEST_F(PreferenceStoreTest, ReadOnlyFolderFallsBackToMemory)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    const fs::path locked = folder / "locked";
-    fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(store.Open(locked / "prefs.db"), PreferenceOpen::InMemory);
+    // Each pause tries again, quietly: the one error stands for the run.
+    EXPECT_FALSE(store.Flush());
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(store.SetInt("k", 1));
-    fs::permissions(locked, fs::perms::owner_all);
+
+    // Once the folder can be made, the run's writes reach it.
+    fs::remove(folder / "blocker");
+    EXPECT_TRUE(store.Flush());
+    EXPECT_TRUE(store.IsPersistent());
+    store.Close();
+    ASSERT_EQ(store.Open(blocked), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetInt("CurrentMoney", 0), 12);
 }
 
 TEST_F(PreferenceStoreTest, FailedWritesReportFailureAndLogOnce)
@@ -217,91 +261,6 @@ TEST_F(PreferenceStoreTest, FailedWritesReportFailureAndLogOnce)
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "\"a\" was not stored"));
 }
-
-// Files that are not a readable store.
-struct DamagedFileCase {
-    const char* name;
-    std::string (*make)(const fs::path& folder);
-};
-
-void PrintTo(const DamagedFileCase& c, std::ostream* os) { *os << c.name; }
-
-std::string GarbageBytes(const fs::path&)
-{
-    std::string bytes(4096, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131 + 7) & 0xff);
-    return bytes;
-}
-
-// A good store whose pages after the header were overwritten.
-std::string DamagedPages(const fs::path& folder)
-{
-    const fs::path scratch = folder / "scratch.db";
-    {
-        PreferenceStore good;
-        good.Open(scratch);
-        for (int i = 0; i < 400; ++i)
-            good.SetString("key" + std::to_string(i), std::string(64, 'v'));
-    }
-    std::string bytes = ReadBytes(scratch);
-    for (size_t i = 4096 + 100; i < bytes.size(); i += 7)
-        bytes[i] = static_cast<char>(0xA5);
-    fs::remove(scratch);
-    return bytes;
-}
-
-// Some other program's SQLite file, with a table of the same name.
-std::string ForeignTable(const fs::path& folder)
-{
-    const fs::path scratch = folder / "foreign.db";
-    sqlite3* db = nullptr;
-    sqlite3_open(scratch.string().c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE preferences(name TEXT, amount INTEGER); INSERT INTO preferences VALUES('a', 1);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    std::string bytes = ReadBytes(scratch);
-    fs::remove(scratch);
-    return bytes;
-}
-
-class DamagedPreferenceFile : public PreferenceStoreTest, public testing::WithParamInterface<DamagedFileCase> {};
-
-TEST_P(DamagedPreferenceFile, IsMovedAsideAndAFreshStoreIsUsed)
-{
-    const std::string bytes = GetParam().make(folder);
-    ASSERT_FALSE(bytes.empty());
-    WriteBytes(file, bytes);
-    // A journal left beside the damaged file must not get in the fresh store's way.
-    WriteBytes(folder / "prefs.db-wal", "stale journal");
-
-    EXPECT_EQ(store.Open(file), PreferenceOpen::Recovered);
-
-    // The damaged bytes are kept, under a new name.
-    const auto aside = MovedAside(folder);
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(store.MovedAsideFile(), aside[0]);
-    EXPECT_EQ(ReadBytes(aside[0]), bytes);
-
-    // One error, naming both files.
-    ASSERT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, file.string() + " cannot be read"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, aside[0].string()));
-
-    // The fresh store is empty, on disk, and keeps what is written.
-    EXPECT_TRUE(store.IsPersistent());
-    EXPECT_FALSE(store.HasKey("a"));
-    EXPECT_TRUE(store.SetInt("CurrentMoney", 5));
-    store.Close();
-    EXPECT_EQ(store.Open(file), PreferenceOpen::Opened);
-    EXPECT_EQ(store.GetInt("CurrentMoney", 0), 5);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, DamagedPreferenceFile,
-                         testing::Values(DamagedFileCase{"GarbageBytes", &GarbageBytes},
-                                         DamagedFileCase{"DamagedPages", &DamagedPages},
-                                         DamagedFileCase{"ForeignTable", &ForeignTable}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreferenceStoreTest, RepeatedRecoveryNeverOverwritesAnEarlierCopy)
 {

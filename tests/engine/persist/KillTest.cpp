@@ -1,0 +1,153 @@
+// A process writing preferences is killed (SIGKILL) at random moments, many
+// times over on the same file: the store must open cleanly every time and
+// keep what it promised to keep.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "StoreFixture.h"
+
+using engine::LogLevel;
+using engine::PreferenceOpen;
+using engine::PreferenceStore;
+
+namespace {
+
+constexpr int KILLS = 40;
+
+int64_t NowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// What the child tells the parent after each value it wrote.
+struct Report {
+    int32_t n;
+    int64_t atNs;
+};
+
+std::string Key(int n) { return "k" + std::to_string(n); }
+
+// The child: writes k<n> = n and last = n for n = 0, 1, ... (continuing
+// where the file left off) and reports each n. `flushEach`: reports a value
+// only once Flush() says it is on disk; otherwise reports it as soon as it
+// is set, pacing the writes like a game does.
+[[noreturn]] void Child(const std::filesystem::path& file, int out, bool flushEach)
+{
+    engine::Log::SetConsoleEnabled(false);
+    PreferenceStore store;
+    if (store.Open(file) != PreferenceOpen::Opened)
+        _exit(3);
+    for (int n = store.GetInt("last", -1) + 1;; ++n) {
+        store.SetInt(Key(n), n);
+        store.SetInt("last", n);
+        if (flushEach && !store.Flush())
+            _exit(4);
+        const Report r{n, NowNs()};
+        if (write(out, &r, sizeof r) != sizeof r)
+            _exit(5);
+        if (!flushEach)
+            usleep(200);
+    }
+}
+
+struct KillRun {
+    std::vector<Report> reports;
+    int64_t killedAtNs = 0;
+    int status = 0;
+};
+
+KillRun KillOnce(const std::filesystem::path& file, bool flushEach, std::mt19937& random)
+{
+    KillRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Child(file, fds[1], flushEach);
+    }
+    close(fds[1]);
+    auto readReports = [&](int timeoutMs) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        Report r;
+        const ssize_t got = read(fds[0], &r, sizeof r);
+        if (got != sizeof r)
+            return false;
+        run.reports.push_back(r);
+        return true;
+    };
+    // Wait for the child to be writing, then kill it at a random moment.
+    while (run.reports.empty() && readReports(5000)) {
+    }
+    const int64_t killAt = NowNs() + std::uniform_int_distribution<int64_t>(1, flushEach ? 60 : 100)(random) * 1000000;
+    while (NowNs() < killAt)
+        readReports(1);
+    run.killedAtNs = NowNs();
+    kill(pid, SIGKILL);
+    waitpid(pid, &run.status, 0);
+    while (readReports(0)) {
+    }
+    close(fds[0]);
+    return run;
+}
+
+class StoreKill : public PreferenceStoreTest, public testing::WithParamInterface<bool> {};
+
+} // namespace
+
+TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
+{
+    const bool flushEach = GetParam();
+    const uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Values set this long before the kill must be on disk even unflushed.
+    constexpr int64_t GRACE_NS = 50 * 1000000;
+
+    int kills = 0, promised = 0;
+    for (int round = 0; round < KILLS; ++round) {
+        const KillRun run = KillOnce(file, flushEach, random);
+        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL)
+            << "round " << round << ": the child ended by itself (status " << run.status << ")";
+        ASSERT_FALSE(run.reports.empty()) << "round " << round;
+        ++kills;
+
+        log.Clear();
+        ASSERT_EQ(store.Open(file), PreferenceOpen::Opened) << "round " << round;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << "round " << round;
+        for (const Report& r : run.reports) {
+            if (!flushEach && r.atNs > run.killedAtNs - GRACE_NS)
+                continue;
+            ++promised;
+            ASSERT_EQ(store.GetInt(Key(r.n), -1), r.n) << "round " << round << ": value " << r.n << " was lost";
+        }
+        // The file holds the state after some write of the run: k0..kM with
+        // no gap and nothing after, and `last` is M or (killed between the
+        // two writes of a step) M - 1.
+        const int last = store.GetInt("last", -1);
+        const int m = store.HasKey(Key(last + 1)) ? last + 1 : last;
+        for (int n = 0; n <= m; ++n)
+            ASSERT_EQ(store.GetInt(Key(n), -1), n) << "round " << round << ": a gap at " << n;
+        EXPECT_EQ(store.Count(), static_cast<size_t>(m) + 2) << "round " << round;
+        EXPECT_FALSE(store.HasKey(Key(m + 1))) << "round " << round;
+        store.Close();
+    }
+    std::cout << "  " << kills << " kills survived, " << promised << " promised values checked, 0 lost\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoreKill, testing::Bool(),
+                         [](const auto& info) { return info.param ? "FlushedEachWrite" : "SetAndGoOn"; });
