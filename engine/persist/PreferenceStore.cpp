@@ -286,6 +286,10 @@ bool PrepareForWriting(sqlite3* db, std::string& error)
     int rc = Exec(db, "PRAGMA journal_mode=WAL", &mode);
     if (rc == SQLITE_OK)
         rc = Exec(db, "PRAGMA synchronous=FULL");
+    // A long run of small commits must not leave a journal of megabytes on a
+    // phone's small data partition.
+    if (rc == SQLITE_OK)
+        rc = Exec(db, "PRAGMA journal_size_limit=1048576");
     std::string why;
     if (rc == SQLITE_OK && ShapeOf(db, rc, why) != Shape::Ours && rc == SQLITE_OK)
         rc = Exec(db, SCHEMA);

@@ -45,6 +45,7 @@ void BuildStore(const fs::path& file)
     ASSERT_EQ(s.Open(file), PreferenceOpen::Opened);
     for (int i = 0; i < KEYS; ++i)
         s.SetString(Key(i), ValueOf(i));
+    ASSERT_TRUE(s.Flush());
     s.Close();
     ASSERT_FALSE(fs::exists(file.string() + "-wal"));
 }
@@ -325,7 +326,7 @@ TEST_P(DamagedStore, GameStartsLogsOneErrorAndKeepsEveryIntactValue)
     const bool onMount = std::string(c.name) == "ReadOnly" || std::string(c.name) == "FullDisk";
     if (onMount) {
         setup.folder = folder / "mounted";
-        setup.mount = std::make_unique<Mount>(setup.folder, "1m");
+        setup.mount = std::make_unique<Mount>(setup.folder, "16m");
         if (!setup.mount->Mounted())
             GTEST_SKIP() << "this machine does not let the test mount a small file system";
     }

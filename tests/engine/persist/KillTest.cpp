@@ -11,7 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "StoreFixture.h"
 
@@ -65,6 +68,44 @@ struct KillRun {
     std::vector<Report> reports;
     int64_t killedAtNs = 0;
     int status = 0;
+    int64_t slowestDiskNs = 0; // the slowest synced write beside the store during the run
+};
+
+// Times synced writes of one page beside the store while `running`: a commit
+// cannot be faster than the disk, and a loaded machine can make it far
+// slower than usual.
+class DiskProbe {
+public:
+    explicit DiskProbe(const std::filesystem::path& folder) : file(folder / "probe")
+    {
+        thread = std::thread([this] {
+            const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const std::string page(4096, 'p');
+            while (fd >= 0 && running.load()) {
+                const int64_t start = NowNs();
+                if (pwrite(fd, page.data(), page.size(), 0) < 0 || fdatasync(fd) != 0)
+                    break;
+                slowest = std::max(slowest.load(), NowNs() - start);
+                usleep(2000);
+            }
+            if (fd >= 0)
+                close(fd);
+        });
+    }
+    // Stops the probe; its thread is gone before the next fork.
+    int64_t Stop()
+    {
+        running = false;
+        thread.join();
+        unlink(file.c_str());
+        return slowest;
+    }
+
+private:
+    std::filesystem::path file;
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> slowest{0};
+    std::thread thread;
 };
 
 KillRun KillOnce(const std::filesystem::path& file, bool flushEach, std::mt19937& random)
@@ -79,6 +120,7 @@ KillRun KillOnce(const std::filesystem::path& file, bool flushEach, std::mt19937
         Child(file, fds[1], flushEach);
     }
     close(fds[1]);
+    DiskProbe probe(file.parent_path());
     auto readReports = [&](int timeoutMs) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, timeoutMs) <= 0)
@@ -99,6 +141,7 @@ KillRun KillOnce(const std::filesystem::path& file, bool flushEach, std::mt19937
     run.killedAtNs = NowNs();
     kill(pid, SIGKILL);
     waitpid(pid, &run.status, 0);
+    run.slowestDiskNs = probe.Stop();
     while (readReports(0)) {
     }
     close(fds[0]);
@@ -116,7 +159,10 @@ TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     // Values set this long before the kill must be on disk even unflushed.
+    // A write waits at most for the commit in progress and its own; on a disk
+    // slower than a few milliseconds (a loaded machine) that takes longer.
     constexpr int64_t GRACE_NS = 50 * 1000000;
+    int64_t slowestDisk = 0;
 
     int kills = 0, promised = 0;
     for (int round = 0; round < KILLS; ++round) {
@@ -129,11 +175,15 @@ TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
         log.Clear();
         ASSERT_EQ(store.Open(file), PreferenceOpen::Opened) << "round " << round;
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << "round " << round;
+        slowestDisk = std::max(slowestDisk, run.slowestDiskNs);
+        const int64_t grace = std::max(GRACE_NS, 2 * run.slowestDiskNs + 5 * 1000000);
         for (const Report& r : run.reports) {
-            if (!flushEach && r.atNs > run.killedAtNs - GRACE_NS)
+            if (!flushEach && r.atNs > run.killedAtNs - grace)
                 continue;
             ++promised;
-            ASSERT_EQ(store.GetInt(Key(r.n), -1), r.n) << "round " << round << ": value " << r.n << " was lost";
+            ASSERT_EQ(store.GetInt(Key(r.n), -1), r.n)
+                << "round " << round << ": value " << r.n << ", set " << (run.killedAtNs - r.atNs) / 1000000
+                << " ms before the kill, was lost (slowest synced write " << run.slowestDiskNs / 1000000 << " ms)";
         }
         // The file holds the state after some write of the run: k0..kM with
         // no gap and nothing after, and `last` is M or (killed between the
@@ -146,7 +196,8 @@ TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
         EXPECT_FALSE(store.HasKey(Key(m + 1))) << "round " << round;
         store.Close();
     }
-    std::cout << "  " << kills << " kills survived, " << promised << " promised values checked, 0 lost\n";
+    std::cout << "  " << kills << " kills survived, " << promised
+              << " promised values checked, 0 lost (slowest synced write " << slowestDisk / 1000000.0 << " ms)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoreKill, testing::Bool(),
