@@ -44,6 +44,8 @@ bool ReadImage(const std::string& path, Image& out, std::string* error)
     return true;
 }
 
+void GraphicsContext::Finish() { glFinish(); }
+
 namespace {
 
 // Reads the bound read framebuffer into an image, top row first.

@@ -54,6 +54,8 @@ public:
     virtual void EndFrame() = 0;
     // The colour drawn so far in this frame (or the last frame, after EndFrame).
     virtual Image ReadPixels() = 0;
+    // Waits until everything asked of GL so far has been drawn (for timing).
+    virtual void Finish();
 
     // Drawable size in pixels.
     virtual int Width() const = 0;
