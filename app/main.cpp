@@ -23,6 +23,7 @@
 #include "engine/scene/AssetPaths.h"
 #include "engine/platform/GraphicsContext.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameModule.h"
 #include "game/core/GameStartup.h"
@@ -62,8 +63,30 @@ int main(int argc, char** argv)
     engine::RegisterEngineTypes();
     RegisterGameTypes();
 
+    // A window where there is a display; without one the game runs headless
+    // (on the real clock, drawing nothing unless a picture is asked for).
+    std::unique_ptr<engine::GraphicsContext> graphics;
+    if (!options.headless) {
+        std::string why;
+        engine::WindowOptions windowOptions;
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+        graphics = engine::Window::Open(windowOptions, why);
+        if (graphics)
+            engine::Log::Info("Drawing in a window: " + graphics->Description());
+        else
+            std::fprintf(stderr, "no display: running headless (%s)\n", why.c_str());
+    }
+    // A headless run draws offscreen only when it is asked for pictures.
+    if (!graphics && !options.screenshots.empty()) {
+        std::string why;
+        graphics = engine::CreateOffscreenContext({.width = options.width, .height = options.height}, why);
+        if (!graphics)
+            engine::Log::Error("--screenshot: no offscreen drawing here (" + why + "); no picture is saved");
+    }
+
     // Headless runs step 1/60 s a frame as fast as they can; others follow
-    // the real clock at about 60 frames a second. There is no window yet.
+    // the real clock at about 60 frames a second.
     std::unique_ptr<engine::Clock> clock;
     if (options.headless)
         clock = std::make_unique<engine::SteppedClock>();
@@ -76,6 +99,8 @@ int main(int argc, char** argv)
 
     auto& events = world.System<engine::PlatformEvents>();
     events.Start(!options.headless);
+    auto& render = world.System<engine::RenderSystem>();
+    render.SetContext(graphics.get());
 
     GameStartup::Boot(world);
     const std::optional<long> frameLimit = FrameLimit(options);
@@ -86,25 +111,10 @@ int main(int argc, char** argv)
     InputPlayback playback(std::move(script));
     WorldInput input(world);
     input.pointsAndKeys = FeedEngineInput(world, options.height);
-    // Pictures asked for headless come from an offscreen context of --size.
-    std::unique_ptr<engine::GraphicsContext> offscreen;
+    // Each picture is of the frame at its time (60 frames a second).
     std::vector<std::pair<long, std::string>> shots;
-    if (!options.screenshots.empty()) {
-        auto& render = world.System<engine::RenderSystem>();
-        if (!render.Context()) {
-            std::string error;
-            engine::OffscreenOptions o;
-            o.width = options.width;
-            o.height = options.height;
-            offscreen = engine::CreateOffscreenContext(o, error);
-            if (offscreen)
-                render.SetContext(offscreen.get());
-            else
-                engine::Log::Error("--screenshot: no offscreen drawing here (" + error + "); no picture is saved");
-        }
-        for (const ScreenshotRequest& r : options.screenshots)
-            shots.emplace_back(static_cast<long>(std::llround(r.seconds * 60.0)), r.file);
-    }
+    for (const ScreenshotRequest& r : options.screenshots)
+        shots.emplace_back(static_cast<long>(std::llround(r.seconds * 60.0)), r.file);
     std::unique_ptr<Autoplay> bot = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
     using FrameClock = std::chrono::steady_clock;
     auto nextFrame = FrameClock::now();
@@ -113,22 +123,29 @@ int main(int argc, char** argv)
         if (bot)
             bot->Step();
         for (const auto& [at, file] : shots)
-            if (at == frame && offscreen)
-                world.System<engine::RenderSystem>().RequestScreenshot(file);
+            if (at == frame && graphics)
+                render.RequestScreenshot(file);
         world.Frame();
         if (!options.headless) {
+            // A window waits for vsync when it presents; this keeps to about 60
+            // frames a second where the display does not, and never catches up
+            // on frames lost to a stall.
             nextFrame += std::chrono::microseconds(16667);
+            const auto now = FrameClock::now();
+            if (nextFrame < now - std::chrono::milliseconds(50))
+                nextFrame = now;
             std::this_thread::sleep_until(nextFrame);
         }
     }
     // Pictures asked for past the end of the run are taken of the last frame.
     for (const auto& [at, file] : shots)
-        if (at >= frameLimit.value_or(0) && offscreen) {
-            world.System<engine::RenderSystem>().RequestScreenshot(file);
-            world.System<engine::RenderSystem>().DrawFrame();
+        if (at >= frameLimit.value_or(0) && graphics) {
+            render.RequestScreenshot(file);
+            render.DrawFrame();
         }
-    // Quitting: the save handler and others write what they keep.
+    // Quitting (or the window closed): the save handler and others write what they keep.
     world.NotifyQuit();
+    render.SetContext(nullptr);
     if (!options.dumpStateFile.empty() && !WriteStateDump(world, options.dumpStateFile))
         return 1;
     return 0;

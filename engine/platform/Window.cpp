@@ -21,11 +21,27 @@ Window* Window::Current() { return current; }
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error)
 {
     std::unique_ptr<Window> w(new Window());
+    const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a display server there is nothing to open; asking SDL anyway
+    // makes its Wayland probe print errors of its own.
+    if (!chosenDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video: ") + SDL_GetError();
         return nullptr;
     }
     w->videoStarted = true;
+    // SDL falls back on drivers that show nothing; those count as a display
+    // only when asked for by name (as tests do).
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !chosenDriver && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = std::string("SDL found only its '") + driver + "' video driver";
+        return nullptr;
+    }
 
     // Portrait phone size, scaled down (never up) to fit the desktop with a margin.
     int winW = std::max(1, options.width), winH = std::max(1, options.height);
@@ -85,8 +101,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     w->fullscreen = options.fullscreen;
     SDL_GL_MakeCurrent(w->window, w->glContext);
+    // Some displays (a virtual X server) have no vsync; frames are paced by the caller then.
     if (options.vsync && SDL_GL_SetSwapInterval(1) != 0)
-        Log::Warning(std::string("The window has no vsync: ") + SDL_GetError());
+        Log::Info(std::string("The window has no vsync: ") + SDL_GetError());
     if (!options.vsync)
         SDL_GL_SetSwapInterval(0);
     GLint sampleBuffers = 0, sampleCount = 0;
@@ -95,7 +112,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->samples = sampleBuffers > 0 ? std::max(1, static_cast<int>(sampleCount)) : 1;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    w->description = std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+    w->description = std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ", video " +
+                     (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") + ")";
     w->UpdateSize();
     current = w.get();
     return w;
