@@ -37,6 +37,12 @@
 #include "game/mining/PickaxeTypes.h"
 #include "game/mining/PlayerController.h"
 #include "game/mining/PlayerMovement.h"
+#include "game/ui/AttachCameraToCanvas.h"
+#include "game/ui/AudioButtonUI.h"
+#include "game/ui/AutoGameStarter.h"
+#include "game/ui/GameStatePanelUI.h"
+#include "game/ui/PopoutOnEnable.h"
+#include "game/ui/UI3D_Button.h"
 #include "game/ui/UiManager.h"
 #include "game/debug/ControlPanel.h"
 #include "game/debug/DebugInterceptControl.h"
@@ -131,6 +137,13 @@ void RegisterGameTypes()
         &UpgradePanel::StaticType(),
         &UpgradeButton::StaticType(),
         &UiManager::StaticType(),
+        // the UI
+        &GameStatePanelUI::StaticType(),
+        &AudioButtonUI::StaticType(),
+        &AutoGameStarter::StaticType(),
+        &PopoutOnEnable::StaticType(),
+        &AttachCameraToCanvas::StaticType(),
+        &UI3D_Button::StaticType(),
         // the tutorial
         &TutorialManager::StaticType(),
         &TutorialPanel::StaticType(),

@@ -1,15 +1,29 @@
 #pragma once
-// The UI root's service: the coin and crystal counters, the coin icon bundles
-// fly to, and the upgrade panel the shop shows and hides. (The state panels,
-// the loading panel and the finish panels come with the rest of the UI.)
+// The UI root's service: the coin and crystal counters, the coin icon money
+// bundles fly to, the upgrade panel the shop shows and hides, the loading
+// panel shown while scenes load, the panels shown per game state and the win
+// and lose panels, and the buttons' requests to the game state manager.
+//
+// Each game state manager that is assigned (the first injection, and again
+// whenever a new gameplay scene's manager registers) gets the state panels
+// and the finish handler, and the finish holder is hidden. A destroyed
+// manager leaves the scene handler's events, so a UI scene loaded again
+// never reacts twice.
 
+#include <vector>
+
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/core/ServiceDependencyBehaviour.h"
+#include "game/flow/GameState.h"
 
 namespace engine {
+class Canvas;
 class SceneObject;
 class TextLabel;
 } // namespace engine
+class GameManager;
+class GameStatePanelUI;
 class MovementButton;
 class UpgradePub;
 
@@ -22,11 +36,42 @@ public:
     void OnCrystalUpdate(int newVal);
     // Bound to the panel's close button: hides the upgrade panel and returns the camera.
     void OpenPanel();
+    void RequestGameStart();
+    void RequestGameRestart();
+    void RequestProgressToNextLevel();
+    // Bound to the audio button: all sound off or on again (see AudioButtonUI),
+    // with every audio button's icon under the canvas following.
+    void ToggleAudioButton();
+    // Handler of the game state manager's OnGameFinished.
+    void OnFinish(GameOutcome outcome);
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnReassignedGameManager() override;
 
     engine::Ref<UpgradePub> dUpgradePub; // dependency
+    engine::Ref<engine::Canvas> mainCanvas;
+    engine::Ref<engine::SceneObject> gameWinPanel;  // may be unset
+    engine::Ref<engine::SceneObject> gameLosePanel; // may be unset
+    engine::Ref<engine::SceneObject> loadingPanel;
+    engine::Ref<engine::SceneObject> finishUiHolder;
     engine::Ref<engine::SceneObject> upgradePanel;
     engine::Ref<engine::SceneObject> coinPanel;
     engine::Ref<engine::TextLabel> coinsUI;
     engine::Ref<engine::TextLabel> crystalUI;
     engine::Ref<MovementButton> mainMovementButton; // not read here
+    engine::Event<GameState> OnGameStateChanged;    // the state panels' handlers
+    std::vector<engine::Ref<GameStatePanelUI>> statePanels;
+
+private:
+    void InitializeStatePanels();
+    void ReinitializeUI();
+    void ActivateLoadingPanel(bool isActive);
+    void LeaveGameManager();
+
+    engine::SubscriptionId loadingStarted = 0;
+    engine::SubscriptionId loadingFinished = 0;
+    engine::Ref<GameManager> subscribedManager; // the manager the panels and OnFinish listen to
+    engine::SubscriptionId stateSubscription = 0;
+    engine::SubscriptionId finishSubscription = 0;
 };

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/Screen.h"
+#include "engine/core/SceneObject.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/Korvo/DependencyManager.h"
+#include "game/core/PersistentBehaviourSetup.h"
+#include "game/flow/GameManager.h"
+#include "game/persistence/InternalAppData.h"
+#include "game/scenes/SceneHandler.h"
+#include "game/ui/AttachCameraToCanvas.h"
+#include "game/ui/AudioButtonUI.h"
+#include "game/ui/AutoGameStarter.h"
+#include "game/ui/GameStatePanelUI.h"
+#include "game/ui/PopoutOnEnable.h"
+#include "game/ui/UiManager.h"
+#include "tests/game/persistence/SharedPreferenceFolder.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class UiManagerTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        world.CreateScene("UI");
+        PersistentBehaviourSetup::CreatePersistentInstance(Korvo::DependencyManager::StaticType());
+        handler = Make("-SceneHandler")->AddComponent<SceneHandler>();
+        handler->BecomeInstance();
+        canvasObject = Make("Canvas");
+        canvas = canvasObject->AddComponent<Canvas>();
+    }
+    void TearDown() override { SoundManager::GlobalVolume = 1.0f; }
+
+    SceneObject* Child(const char* name, SceneObject* parent, bool active = true)
+    {
+        SceneObject* o = Make(name);
+        o->GetTransform().SetParent(&parent->GetTransform(), false);
+        o->SetActive(active);
+        return o;
+    }
+    GameStatePanelUI* Panel(const char* name, GameState state, bool active = true)
+    {
+        auto* p = Child(name, canvasObject, active)->AddComponent<GameStatePanelUI>();
+        p->activatePanelOnState = state;
+        return p;
+    }
+    // The manager with its authored references, made in one batch as a scene would.
+    UiManager* MakeManager()
+    {
+        world.BeginActivationBatch();
+        SceneObject* o = Make("UiManager");
+        auto* m = o->AddComponent<UiManager>();
+        m->mainCanvas = canvas;
+        m->loadingPanel = loading;
+        m->finishUiHolder = holder;
+        m->gameWinPanel = win;
+        m->gameLosePanel = lose;
+        m->coinsUI = coins;
+        m->crystalUI = crystals;
+        world.EndActivationBatch();
+        return m;
+    }
+    GameManager* MakeGameManager() { return Make("GameManager")->AddComponent<GameManager>(); }
+
+    SharedPreferenceFolder prefs;
+    SceneHandler* handler = nullptr;
+    SceneObject* canvasObject = nullptr;
+    Canvas* canvas = nullptr;
+    SceneObject* loading = Make("Loading");
+    SceneObject* holder = Make("FinishHolder");
+    SceneObject* win = Make("Win");
+    SceneObject* lose = Make("Lose");
+    TextLabel* coins = Make("Coins")->AddComponent<TextLabel>();
+    TextLabel* crystals = Make("Crystals")->AddComponent<TextLabel>();
+};
+
+} // namespace
+
+// A state change shows exactly the panels of that state, the ones inactive
+// at start included; the finish holder is hidden when a manager is assigned.
+TEST_F(UiManagerTest, StatePanelsFollowTheGameState)
+{
+    GameStatePanelUI* intro = Panel("Intro", GameState::Intro);
+    GameStatePanelUI* play = Panel("Play", GameState::InGame, false);
+    GameStatePanelUI* play2 = Panel("Play2", GameState::InGame, false);
+    GameStatePanelUI* over = Panel("Over", GameState::GameOver);
+    GameManager* gm = MakeGameManager();
+    UiManager* ui = MakeManager();
+    Step();
+    EXPECT_EQ(ui->statePanels.size(), 4u);
+    EXPECT_FALSE(holder->ActiveSelf());
+    gm->StartGame();
+    EXPECT_FALSE(intro->GetObject().ActiveSelf());
+    EXPECT_TRUE(play->GetObject().ActiveSelf());
+    EXPECT_TRUE(play2->GetObject().ActiveSelf());
+    EXPECT_FALSE(over->GetObject().ActiveSelf());
+
+    // A restart's new manager takes over, with the same panels.
+    Destroy(&gm->GetObject());
+    Step();
+    holder->SetActive(true);
+    GameManager* next = MakeGameManager();
+    Step();
+    EXPECT_FALSE(holder->ActiveSelf());
+    EXPECT_EQ(ui->gameManager.Get(), next);
+    next->LoseGame();
+    EXPECT_TRUE(lose->ActiveSelf());
+    EXPECT_TRUE(over->GetObject().ActiveSelf());
+    EXPECT_FALSE(play->GetObject().ActiveSelf());
+}
+
+TEST_F(UiManagerTest, FinishShowsThePanelOfTheOutcome)
+{
+    UiManager* ui = MakeManager();
+    Step();
+    struct Case {
+        GameOutcome outcome;
+        bool win, lose;
+    };
+    for (const Case c : {Case{GameOutcome::Defeat, false, true}, Case{GameOutcome::Victory, true, false},
+                         Case{GameOutcome::Undefined, false, false}}) {
+        ui->OnFinish(c.outcome);
+        EXPECT_EQ(win->ActiveSelf(), c.win) << int(c.outcome);
+        EXPECT_EQ(lose->ActiveSelf(), c.lose) << int(c.outcome);
+    }
+    // Unset panels are fine.
+    ui->gameWinPanel = nullptr;
+    ui->gameLosePanel = nullptr;
+    ui->OnFinish(GameOutcome::Victory);
+}
+
+TEST_F(UiManagerTest, CountersShowTheirValues)
+{
+    UiManager* ui = MakeManager();
+    struct Case {
+        float coins;
+        const char* text;
+    };
+    for (const Case c : {Case{0, "<b>0</b>"}, Case{999, "<b>999</b>"}, Case{1000, "<b>1k</b>"}, Case{10000, "<b>10k</b>"},
+                         Case{1000000, "<b>1m</b>"}}) {
+        ui->OnCoinsUpdate(c.coins);
+        EXPECT_EQ(coins->text, c.text);
+    }
+    ui->OnCrystalUpdate(42);
+    EXPECT_EQ(crystals->text, "42");
+}
+
+// Loading shows the loading panel; a destroyed manager leaves the scene
+// handler's events, so a second copy of the UI reacts once and the first
+// one is never called.
+TEST_F(UiManagerTest, ADestroyedManagerLeavesTheSceneHandler)
+{
+    UiManager* first = MakeManager();
+    Step();
+    EXPECT_EQ(handler->OnLoadingStarted.Count(), 1u);
+    handler->OnLoadingStarted.Invoke("Gameplay");
+    EXPECT_TRUE(loading->ActiveSelf());
+    handler->OnLoadingFinished.Invoke("Gameplay");
+    EXPECT_FALSE(loading->ActiveSelf());
+
+    Destroy(&first->GetObject());
+    Step();
+    EXPECT_EQ(handler->OnLoadingStarted.Count(), 0u);
+    EXPECT_EQ(handler->OnLoadingFinished.Count(), 0u);
+    MakeManager();
+    Step();
+    EXPECT_EQ(handler->OnLoadingStarted.Count(), 1u);
+    handler->OnLoadingStarted.Invoke("UI");
+    EXPECT_TRUE(loading->ActiveSelf());
+}
+
+// The audio button mutes and unmutes all sound, shows the matching icon,
+// and the choice holds for the next run.
+TEST_F(UiManagerTest, AudioButtonMutesAndRemembers)
+{
+    SceneObject* button = Child("Audio", canvasObject);
+    auto* audio = button->AddComponent<AudioButtonUI>();
+    audio->activeIcon = Child("On", button);
+    audio->disabledIcon = Child("Off", button);
+    UiManager* ui = MakeManager();
+    Step();
+    EXPECT_TRUE(audio->activeIcon->ActiveSelf());
+    EXPECT_FALSE(audio->disabledIcon->ActiveSelf());
+    EXPECT_EQ(SoundManager::GlobalVolume, 1.0f);
+
+    ui->ToggleAudioButton();
+    EXPECT_EQ(InternalAppData::Sound(), 0.0f);
+    EXPECT_EQ(SoundManager::GlobalVolume, 0.0f);
+    EXPECT_FALSE(audio->activeIcon->ActiveSelf());
+    EXPECT_TRUE(audio->disabledIcon->ActiveSelf());
+
+    // Next run: the stored choice is applied as soon as the UI exists.
+    SoundManager::GlobalVolume = 1.0f;
+    SceneObject* again = Make("Audio2");
+    auto* audio2 = again->AddComponent<AudioButtonUI>();
+    audio2->activeIcon = Child("On2", again);
+    audio2->disabledIcon = Child("Off2", again);
+    EXPECT_EQ(SoundManager::GlobalVolume, 0.0f);
+    Step();
+    EXPECT_TRUE(audio2->disabledIcon->ActiveSelf());
+    audio2->ToggleSound();
+    EXPECT_EQ(InternalAppData::Sound(), 1.0f);
+    EXPECT_EQ(SoundManager::GlobalVolume, 1.0f);
+    EXPECT_TRUE(audio2->activeIcon->ActiveSelf());
+}
+
+// The canvas gets the scene's main camera when the game starts, and again
+// after a restart brings a new game state manager.
+TEST_F(UiManagerTest, CanvasGetsTheMainCameraWhenTheGameStarts)
+{
+    SceneObject* cam = Make("Main Camera");
+    cam->SetTag("MainCamera");
+    Camera* camera = cam->AddComponent<Camera>();
+    canvasObject->AddComponent<AttachCameraToCanvas>();
+    GameManager* gm = MakeGameManager();
+    Step();
+    EXPECT_FALSE(canvas->worldCamera);
+    gm->StartGame();
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+
+    canvas->worldCamera = nullptr;
+    GameManager* next = MakeGameManager();
+    Step();
+    next->StartGame();
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+}
+
+// The starter's authored event runs when it is created.
+TEST_F(UiManagerTest, AutoGameStarterStartsTheGame)
+{
+    GameManager* gm = MakeGameManager();
+    Step();
+    world.BeginActivationBatch();
+    auto* starter = Make("Starter")->AddComponent<AutoGameStarter>();
+    starter->onLateStart.calls.push_back({gm, {}, "StartGame"});
+    world.EndActivationBatch();
+    EXPECT_EQ(gm->CurrentGameState(), GameState::InGame);
+}
+
+// A pop-in cut short and started again starts from nothing and ends at the
+// full authored scale, on real time.
+TEST_F(UiManagerTest, PopInTwiceEndsAtFullScale)
+{
+    SceneObject* o = Make("Popup");
+    o->GetTransform().SetLocalScale({2, 2, 2});
+    auto* pop = o->AddComponent<PopoutOnEnable>();
+    pop->popoutSpeed = 0.3f;
+    EXPECT_EQ(o->GetTransform().LocalScale(), Vec3::Zero());
+    world.time.timeScale = 0.0f; // paused: it plays all the same
+    Step(6);
+    const float partway = o->GetTransform().LocalScale().x;
+    EXPECT_GT(partway, 0.0f);
+    EXPECT_LT(partway, 2.0f);
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(o->GetTransform().LocalScale(), Vec3::Zero());
+    Step(30);
+    EXPECT_TRUE(Near(o->GetTransform().LocalScale(), {2, 2, 2}));
+    world.time.timeScale = 1.0f;
+}
