@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript)
+[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText)
 
 if [ $build -eq 1 ]; then
   cxx=$(command -v clang++-14 || command -v clang++ || true)
@@ -59,10 +59,17 @@ seeds() {
     DataAsset) echo "fuzz/corpus/DataAsset assets/resources" ;;
     SaveDocument) echo "fuzz/corpus/SaveDocument" ;;
     InputScript) echo "fuzz/corpus/InputScript" ;;
+    RichText) echo "fuzz/corpus/RichText" ;;
     *) echo "fuzz.sh: no target named $1" >&2; return 1 ;;
   esac
 }
-dict() { [ "$1" = InputScript ] && echo fuzz/input-script.dict || echo fuzz/json.dict; }
+dict() {
+  case "$1" in
+    InputScript) echo fuzz/input-script.dict ;;
+    RichText) echo fuzz/rich-text.dict ;;
+    *) echo fuzz/json.dict ;;
+  esac
+}
 
 mkdir -p "$dir/artifacts"
 for t in "${targets[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/ui/Font.h"
 
@@ -44,6 +45,10 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i)
         cp = (cp << 6) | (cc & 0x3F);
     }
     i += static_cast<size_t>(extra) + 1;
+    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not characters.
+    static constexpr uint32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < LEAST[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0xFFFD;
     return cp;
 }
 
@@ -107,7 +112,7 @@ size_t ReadTag(std::string_view s, size_t i, Tag& tag)
         std::string_view v = body.substr(5);
         float value = 0;
         const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(value > 0))
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(value > 0) || !std::isfinite(value))
             return 0;
         tag.kind = TagKind::Size;
         tag.size = value;

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, RichText, testing::Values(
     RichCase{"a<b", "a.<.b."},
     RichCase{"</color>x</b>", "x."},   // closing what was never opened does nothing
     RichCase{"<size=0>x", "<.s.i.z.e.=.0.>.x."},
+    RichCase{"<size=inf>x", "<.s.i.z.e.=.i.n.f.>.x."}, // no size without a finite number
     RichCase{"\xC3\xA9\xFF!", "?.?.!."})); // UTF-8, and a bad byte
 
 TEST(RichTextPlain, TagsAreTextWithoutRichText)
@@ -60,6 +61,30 @@ TEST(RichTextPlain, TagsAreTextWithoutRichText)
     ASSERT_EQ(chars.size(), 8u);
     EXPECT_EQ(chars[1].codepoint, static_cast<uint32_t>('b'));
     EXPECT_EQ(chars[1].style, FontStyle::Bold); // the label's own bold
+}
+
+TEST(RichTextPlain, OnlyWellFormedUtf8GivesCharacters)
+{
+    struct Case {
+        const char* bytes;
+        std::vector<uint32_t> codepoints;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\x8E", {0xE9, 0x20AC, 0x1F48E}},
+        {"\xED\xA0\x80", {0xFFFD}},         // a UTF-16 surrogate
+        {"\xC0\xBC", {0xFFFD}},              // an overlong '<'
+        {"\xE0\x80\xAF", {0xFFFD}},         // an overlong '/'
+        {"\xF4\x90\x80\x80", {0xFFFD}},     // past U+10FFFF
+        {"\xF7\xBF\xBF\xBFx", {0xFFFD, 'x'}},
+    };
+    for (const Case& c : cases) {
+        std::vector<StyledChar> chars;
+        ParseRichText(c.bytes, false, Color::White(), 36, false, chars);
+        std::vector<uint32_t> got;
+        for (const StyledChar& ch : chars)
+            got.push_back(ch.codepoint);
+        EXPECT_EQ(got, c.codepoints) << c.bytes;
+    }
 }
 
 class TextLayoutTest : public testing::Test {
