@@ -86,7 +86,8 @@ bool ParseTime(const std::string& text, int64_t& frame)
         int64_t n = 0;
         const char* end = text.data() + text.size() - 1;
         auto [p, ec] = std::from_chars(text.data(), end, n);
-        if (ec != std::errc() || p != end || n < 0)
+        // As far as the longest time in seconds, so that a time plus a hold stays in range.
+        if (ec != std::errc() || p != end || n < 0 || n > static_cast<int64_t>(MAX_SECONDS * FRAMES_PER_SECOND))
             return false;
         frame = n;
         return true;

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"soon press key A", 1, 1, "expected a time"}, BadCase{"-1 press key A", 1, 1, "expected a time"},
         BadCase{"1.5x press key A", 1, 1, "expected a time"}, BadCase{"-3f press key A", 1, 1, "expected a time"},
+        BadCase{"9223372036854775807f hold key A 30f", 1, 1, "expected a time"},
+        BadCase{"0 hold key A 9223372036854775807f", 1, 14, "at least one frame"},
         BadCase{"\n2 press key A\n1 release key A", 3, 1, "comes before the line above"},
         BadCase{"1", 1, 2, "expected an action"}, BadCase{"1 push key A", 1, 3, "unknown action \"push\""},
         BadCase{"1 press", 1, 8, "expected a target"}, BadCase{"1 press button A", 1, 9, "unknown target \"button\""},
