@@ -2,7 +2,7 @@
 // The fixture scene of tests/game/economy/data (a track past a mine zone, a
 // selling area with its cart and a shop, the UI's counters and shop panel)
 // on a fresh preference store, with the service registry and a recording
-// vibrator. The miner is walked by pressing and releasing the movement
+// vibrator and a sound manager. The miner is walked by pressing and releasing the movement
 // button and stepping frames.
 
 #include <filesystem>
@@ -20,6 +20,10 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneTemplate.h"
 #include "game/audio/HapticFeedbackController.h"
+#include "game/audio/SoundAssetManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/ConfigHandler.h"
+#include "game/core/PersistentBehaviourSetup.h"
 #include "game/core/Korvo/DependencyManager.h"
 #include "game/economy/ChangingArea.h"
 #include "game/economy/Stacking.h"
@@ -58,12 +62,18 @@ protected:
         });
         haptics = world.CreateObject("Haptics")->AddComponent<HapticFeedbackController>();
         haptics->limitHapticsCount = false;
+
+        // The scene's sounds play through a sound manager, as in the game.
+        ConfigHandler::ClearCache();
+        sounds = static_cast<SoundManager*>(
+            PersistentBehaviourSetup::CreatePersistentInstance(SoundManager::StaticType()));
     }
 
     void TearDown() override
     {
         HapticFeedbackController::SetBridgeFactory({});
         Korvo::DependencyManager::ClearAllDependenciesAndCallers();
+        ConfigHandler::ClearCache();
         engine::BuildSceneList::Reset();
         engine::AssetPaths::SetRoot(MINER_ASSETS_DIR);
         engine::Resources::SetRoot(std::filesystem::path(MINER_ASSETS_DIR) / "resources");
@@ -84,7 +94,11 @@ protected:
         panel = Find<UpgradePanel>();
         ui = Find<UiManager>();
         button = Find<MovementButton>();
-        ASSERT_TRUE(miner && stack && zone && area && shop && panel && ui && button);
+        soundAssets = Find<SoundAssetManager>();
+        ASSERT_TRUE(miner && stack && zone && area && shop && panel && ui && button && soundAssets);
+        ASSERT_TRUE(soundAssets->gemSoundAsset.mine && soundAssets->gemSoundAsset.drop &&
+                    soundAssets->gemSoundAsset.stack && soundAssets->updateSoundAsset.updateSound &&
+                    soundAssets->changeSoundAsset.cash && soundAssets->changeSoundAsset.cart);
         Step(2);
     }
 
@@ -143,4 +157,6 @@ protected:
     UpgradePanel* panel = nullptr;
     UiManager* ui = nullptr;
     MovementButton* button = nullptr;
+    SoundManager* sounds = nullptr;
+    SoundAssetManager* soundAssets = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "game/economy/UpgradeButton.h"
 #include "game/mining/Gem.h"
 #include "game/mining/Pickaxe.h"
+#include "game/mining/PickaxeController.h"
+#include "engine/core/Log.h"
 #include "game/persistence/InternalAppData.h"
 
 using namespace engine;
@@ -98,6 +100,13 @@ TEST_F(LoopTest, FreshStoreToABoughtPickaxe)
     EXPECT_EQ(panel->pickaxePriceText->text, "100$");
     EXPECT_EQ(panel->topUpgradePriceText->text, "25$");
     EXPECT_EQ(ui->coinsUI->text, "<b>5</b>");
+    // The new kind's model holds the carried-over head level: 1 + 0.1.
+    Step(40);
+    const PickaxeController* held = miner->curPick->GetComponent<PickaxeController>();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->pickaxeSetter, miner->pickaxeSetter);
+    EXPECT_TRUE(Near(held->topPart->GetTransform().LocalScale(), Vec3{1.1f, 1.1f, 1.1f}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "every sound played, every template found";
 
     // What a restart reads back.
     prefs.Reopen();
