@@ -65,14 +65,6 @@ Placement Place(Counters c, int maxPerRaw, std::span<const Entry> list, bool isL
     return p;
 }
 
-int CrystalCount(std::span<const Entry> list)
-{
-    int n = 1;
-    for (size_t i = 0; i < list.size(); i += list[i].isLarge ? 2 : 1)
-        ++n;
-    return n;
-}
-
 void StepBackRow(Counters c, int maxPerRaw)
 {
     if (c.stackCount <= 0 && c.zCount > 0.0f) {

@@ -33,7 +33,7 @@ struct Entry {
 enum class Side { Left, Right, Centre };
 
 struct Placement {
-    float height = 0.0f; // the height term of the target (before the column base is added)
+    float height = 0.0f; // the world height of the target
     Side side = Side::Left;
     int fillAfter = -1;  // hole filling: the crystal enters the list right after this entry
 };
@@ -43,10 +43,6 @@ struct Placement {
 // crystal, and the side. `baseHeight` is the stack point's world height.
 Placement Place(Counters counters, int maxPerRaw, std::span<const Entry> list, bool isLarge, float stackHeight,
                 float baseHeight);
-
-// What the crystal counter shows while a crystal flies: the distinct
-// crystals of the list (a large one counted once) plus the one in the air.
-int CrystalCount(std::span<const Entry> list);
 
 // The row step-back of the unload: at the start of a row with rows before it,
 // go back one row and restore the slots that row holds.

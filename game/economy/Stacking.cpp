@@ -77,6 +77,8 @@ void Stacking::AddToStack(Gem* gem)
     gem->GetTransform().SetParent(&point, true);
     GetSides();
 
+    inFlight = gem;
+    beforeInFlight = {stackCount, zCount, addToCountAfterStack, rowSlots.size()};
     const bool large = gem->mineral && gem->mineral->isLarge;
     const float height = gem->mineral ? gem->mineral->stackHeight : 0.0f;
     const StackRules::Placement placement =
@@ -84,32 +86,74 @@ void Stacking::AddToStack(Gem* gem)
     if (placement.fillAfter >= 0)
         gemList.insert(gemList.begin() + placement.fillAfter + 1, gem);
 
-    stackPosition = Vec3{0, placement.height, 0} - point.Forward() * (offsetZ * zCount);
+    Vec3 base = point.Position();
     bool isRight = true;
     switch (placement.side) {
     case StackRules::Side::Centre:
-        stackPosition = point.Position() + stackPosition;
         isRight = true;
         break;
     case StackRules::Side::Left:
-        stackPosition = stackPosition + leftPos;
+        base = leftPos;
         isRight = false;
         break;
     case StackRules::Side::Right:
-        stackPosition = stackPosition + rightPos;
+        base = rightPos;
         isRight = true;
         break;
     }
+    // The placement's height is already a world height (the stack point's, or
+    // a landed crystal's plus stack heights): the column base gives the side
+    // and the row, not a second height.
+    stackPosition = base + Vec3{0, placement.height - base.y, 0} - point.Forward() * (offsetZ * zCount);
     gem->MoveToPoint(stackPosition, isRight);
     stackPosition = Vec3::Zero();
     UpdateGemCountOnUI();
 }
 
+int Stacking::CrystalCount() const
+{
+    int n = 0;
+    const Gem* previous = nullptr;
+    for (const Ref<Gem>& ref : gemList) {
+        const Gem* g = ref.Get();
+        // A large crystal's two entries stand one after the other.
+        if (g && g != previous)
+            ++n;
+        previous = g;
+    }
+    if (const Gem* flying = inFlight.Get(); flying && !CheckIfStacked(flying))
+        ++n;
+    return n;
+}
+
 void Stacking::UpdateGemCountOnUI()
 {
-    const int n = StackRules::CrystalCount(Entries());
     if (UiManager* ui = dUiManager.Get())
-        ui->OnCrystalUpdate(n);
+        ui->OnCrystalUpdate(CrystalCount());
+}
+
+void Stacking::Landed(Gem* gem)
+{
+    if (gem && inFlight == gem)
+        inFlight = nullptr;
+    UpdateGemCountOnUI();
+}
+
+bool Stacking::HasLanded(const Gem* gem) const { return CheckIfStacked(gem) && inFlight != gem; }
+
+bool Stacking::CancelPlacement(Gem* gem)
+{
+    if (!gem || inFlight != gem)
+        return false;
+    inFlight = nullptr;
+    std::erase(gemList, Ref<Gem>(gem));
+    stackCount = beforeInFlight.stackCount;
+    zCount = beforeInFlight.zCount;
+    addToCountAfterStack = beforeInFlight.addToCountAfterStack;
+    if (rowSlots.size() > beforeInFlight.rowSlots)
+        rowSlots.resize(beforeInFlight.rowSlots);
+    UpdateGemCountOnUI();
+    return true;
 }
 
 bool Stacking::CheckIfStacked(const Gem* gemToCheck) const

@@ -25,6 +25,19 @@ public:
     // Reserves the next slot and starts the crystal's flight to it.
     void AddToStack(Gem* gem);
     bool CheckIfStacked(const Gem* gemToCheck) const;
+    // The crystal placed last has landed (it is in the list by now).
+    void Landed(Gem* gem);
+    // Whether `gem` is on the stack and not still flying to it: a hole filler
+    // is listed from its placement on, before it lands.
+    bool HasLanded(const Gem* gem) const;
+    // The flight of the crystal placed last was cancelled before it landed:
+    // its entries leave the list and the slot counters are as before its
+    // placement. False, changing nothing, for any other crystal.
+    bool CancelPlacement(Gem* gem);
+    // Crystals on the stack or flying to it, a large one counted once.
+    int CrystalCount() const;
+    // Writes CrystalCount() to the crystal counter.
+    void UpdateGemCountOnUI();
     // Hangs the newest entry on the holder of its level.
     void WobbleObject();
     // The column bases, from the stack point's world position and right.
@@ -58,8 +71,18 @@ public:
     std::vector<int> rowSlots;
 
 private:
-    void UpdateGemCountOnUI();
     // The list as placement sees it, in a reused buffer.
     std::span<const StackRules::Entry> Entries();
     std::vector<StackRules::Entry> entryScratch;
+
+    // The crystal placed last while it flies, and the counters before its
+    // placement. Placements never overlap: the next one waits for a landing
+    // or a cancel.
+    engine::Ref<Gem> inFlight;
+    struct Before {
+        int stackCount = 0;
+        float zCount = 0.0f;
+        bool addToCountAfterStack = false;
+        size_t rowSlots = 0;
+    } beforeInFlight;
 };

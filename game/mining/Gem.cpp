@@ -111,11 +111,30 @@ Color Gem::StackColor(Color color)
 
 bool Gem::IsLarge() const { return mineral && mineral->isLarge; }
 
+void Gem::Pulse()
+{
+    if (pickedUp)
+        return; // on its way to the stack, on it, or gone on from there
+    PulseTween.Kill();
+    const Vec3 rest = restScale;
+    PulseTween = Tweens::Scale(GetTransform(), rest * 1.7f, 0.3f)
+                     .SetEase(Ease::InElastic)
+                     .SetOwner(this)
+                     .OnComplete([this, rest] { PulseTween = Tweens::Scale(GetTransform(), rest, 0.3f).SetOwner(this); });
+}
+
 void Gem::OnFirstFrame()
 {
+    restScale = GetTransform().LocalScale();
     cashedPos = GetTransform().Position();
     Transform* parent = GetTransform().Parent();
     cashedParent = parent ? &parent->GetObject() : nullptr;
+}
+
+void Gem::FreeMiner()
+{
+    if (PlayerController* miner = dPlayerController.Get())
+        miner->isMining = false;
 }
 
 void Gem::GotMined()
@@ -123,10 +142,16 @@ void Gem::GotMined()
     Stacking* stack = Korvo::DependencyManager::GetDependency<Stacking>();
     if (!stack) {
         Log::Warning("Gem \"" + Name() + "\": there is no stack to take the mined crystal", this);
+        FreeMiner();
         return;
     }
     if (!difragmentable) {
         stack->AddToStack(this);
+        return;
+    }
+    if (!fragment.asset) {
+        Log::Warning("Gem \"" + Name() + "\": a divisible crystal has no fragment template", this);
+        FreeMiner();
         return;
     }
     for (auto it = visualParts.rbegin(); it != visualParts.rend(); ++it) {
@@ -136,14 +161,13 @@ void Gem::GotMined()
             break;
         }
     }
-    if (!fragment.asset) {
-        Log::Warning("Gem \"" + Name() + "\": a divisible crystal has no fragment template", this);
-        return;
-    }
     SceneObject* copy = fragment.asset->Instantiate(GetTransform().Position(), Quat::Identity(), nullptr);
     Gem* piece = copy ? copy->GetComponent<Gem>() : nullptr;
     if (!piece) {
         Log::Warning("Gem \"" + Name() + "\": the fragment template carries no Gem", this);
+        if (copy)
+            Destroy(copy);
+        FreeMiner();
         return;
     }
     currentFragment = piece;
@@ -160,6 +184,11 @@ void Gem::MoveToPoint(Vec3 position, bool isRight)
             piece->MoveToPoint(position, isRight);
         return;
     }
+    // The zone's pulse belongs to the crystal lying there: it must not follow
+    // it onto the stack.
+    PulseTween.Kill();
+    GetTransform().SetLocalScale(restScale);
+    pickedUp = true;
     PlayerController* miner = dPlayerController.Get();
     const Vec3 here = GetTransform().Position();
     const Vec3 minerPos = miner ? miner->GetTransform().Position() : here;
@@ -209,6 +238,8 @@ void Gem::AfterStackChanges()
         if (IsLarge())
             stack->gemList.push_back(this);
     }
+    if (stack)
+        stack->Landed(this);
 
     PlayerController* miner = dPlayerController.Get();
     if (isFragment) {
@@ -269,18 +300,12 @@ void Gem::CancelPickUp()
         miner->mineTween.Kill();
     }
     Stacking* stack = stacking.Get();
-    if (stack && stack->CheckIfStacked(this))
+    if (stack && stack->HasLanded(this))
         return;
-    if (stack) {
-        const int slots = IsLarge() ? 2 : 1;
-        for (int i = 0; i < slots; ++i) {
-            if (stack->stackCount > 0)
-                stack->stackCount -= 1;
-            auto it = std::find(stack->gemList.begin(), stack->gemList.end(), Ref<Gem>(this));
-            if (it != stack->gemList.end())
-                stack->gemList.erase(it);
-        }
-    }
+    // Its slots back, and its entry for a hole filler, which is listed from
+    // its placement on.
+    if (stack)
+        stack->CancelPlacement(this);
     SceneObject* home = cashedParent.Get();
     GetTransform().SetParent(home ? &home->GetTransform() : nullptr, true);
     if (isFragment)
@@ -291,11 +316,12 @@ void Gem::CancelPickUp()
         .SetOwner(this)
         .OnComplete([this] { OnLandedHome(); });
     if (mineral && mineral->needScale)
-        Tweens::Scale(GetTransform(), 1.0f, 0.5f).SetOwner(this);
+        Tweens::Scale(GetTransform(), restScale, 0.5f).SetOwner(this);
 }
 
 void Gem::OnLandedHome()
 {
+    pickedUp = false;
     MineManager* zone = mineManager.Get();
     if (isFragment) {
         if (Gem* main = mainCrystal.Get()) {

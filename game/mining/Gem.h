@@ -35,6 +35,10 @@ public:
     // Sends a flying crystal back to where it lay; does nothing unless a
     // flight is running.
     void CancelPickUp();
+    // The zone's pulse when it chooses the crystal: up to 1.7 times its
+    // resting scale and back. Nothing once the crystal is on its way to the
+    // stack; a flight ends a running pulse at the resting scale.
+    void Pulse();
 
     // The colour a crystal takes on the stack: its own hue and brightness at
     // saturation 0.9, opaque; brightness above 1 (HDR colours) is kept.
@@ -63,6 +67,8 @@ public:
 
     engine::Tween DragTween;  // the current flight to the stack
     engine::Tween ScaleTween; // the current in-flight shrink
+    engine::Tween PulseTween; // the zone's pulse, either half
+    engine::Vec3 restScale = engine::Vec3::One(); // local scale on the first frame
     engine::Vec3 cashedPos;   // resting place, taken on the first frame
     engine::Ref<engine::SceneObject> cashedParent; // parent on the first frame
     engine::Ref<engine::SceneObject> dirtTrail;    // trail of the current flight; nothing fills it in play
@@ -80,8 +86,12 @@ private:
     engine::Routine WaitForLifeTime();
     // The sent-back crystal has landed where it lay.
     void OnLandedHome();
+    // Lets the miner choose again after a mining that could not go on.
+    void FreeMiner();
     bool IsLarge() const;
 
     // A flight reacts to the miner walking once, however many updates follow.
     bool flightReacted = false;
+    // Given to the stack and not sent back home since.
+    bool pickedUp = false;
 };

@@ -99,14 +99,8 @@ Gem* MineManager::GetClosestGem(PlayerController& target)
 Routine MineManager::StartAnimation(Ref<Gem> targetGem)
 {
     co_await WaitSeconds{0.2f};
-    if (Gem* g = targetGem.Get()) {
-        Transform& t = g->GetTransform();
-        Ref<SceneObject> object = &g->GetObject();
-        Tweens::Scale(t, Vec3{1.7f, 1.7f, 1.7f}, 0.3f).SetEase(Ease::InElastic).OnComplete([object] {
-            if (SceneObject* o = object.Get())
-                Tweens::Scale(o->GetTransform(), Vec3::One(), 0.3f);
-        });
-    }
+    if (Gem* g = targetGem.Get())
+        g->Pulse();
     co_await WaitSeconds{0.5f};
     Gem* g = targetGem.Get();
     if (!g || !particle.asset)

@@ -12,9 +12,8 @@ namespace {
 
 constexpr float BASE = 1.0f; // the stack point's world height
 
-// The stack's counters and list, landing every placed crystal at once: a
-// crystal lands at its height term plus the column base (the stack point's
-// height), as the stack sends it.
+// The stack's counters and list, landing every placed crystal at once, at
+// the height the placement gives (a world height: the column base adds none).
 struct StackModel {
     int stackCount = 0;
     float zCount = 0;
@@ -28,7 +27,7 @@ struct StackModel {
     Placement Add(bool large, float stackHeight = 0.1f)
     {
         const Placement p = StackRules::Place(Counters(), maxPerRaw, list, large, stackHeight, BASE);
-        const Entry e{large, stackHeight, p.height + BASE};
+        const Entry e{large, stackHeight, p.height};
         if (p.fillAfter >= 0)
             list.insert(list.begin() + p.fillAfter + 1, e);
         else
@@ -75,7 +74,6 @@ TEST(StackPlacement, LargeCrystalTakesAWholeLevelInTheCentre)
     EXPECT_EQ(stack.stackCount, 2);
     EXPECT_FALSE(stack.owes);
     EXPECT_EQ(stack.list.size(), 2u);
-    EXPECT_EQ(StackRules::CrystalCount(stack.list), 2); // the one crystal, plus one in flight
 }
 
 TEST(StackPlacement, HoleBesideALargeCrystalIsFilledByTheNextNormalOne)
@@ -133,16 +131,6 @@ TEST(StackPlacement, AFullRowStartsTheNextOneAtTheBase)
     // the list, i.e. the first row's.
     const Placement q = stack.Add(false);
     EXPECT_FLOAT_EQ(q.height, stack.list[0].height);
-}
-
-TEST(StackPlacement, CounterShowsDistinctCrystalsPlusTheOneInFlight)
-{
-    EXPECT_EQ(StackRules::CrystalCount({}), 1);
-    const Entry n{false, 0, 0};
-    const Entry l{true, 0, 0};
-    EXPECT_EQ(StackRules::CrystalCount(std::vector<Entry>{n}), 2);
-    EXPECT_EQ(StackRules::CrystalCount(std::vector<Entry>{n, l, l}), 3);
-    EXPECT_EQ(StackRules::CrystalCount(std::vector<Entry>{l, l, n, n}), 4);
 }
 
 TEST(StackPlacement, HolderCarriesTheLevelOfTheNewestEntry)

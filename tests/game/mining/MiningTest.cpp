@@ -4,6 +4,7 @@
 #include "game/economy/LoopFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -217,27 +218,173 @@ TEST_F(MiningTest, LargeCrystalTakesTwoEntriesAndGivesBackTwoSlots)
     EXPECT_EQ(stack->gemList[1].Get(), big);
 }
 
+// Levels rise by the crystals' stack heights alone, both crystals of a level
+// share one height, and the hole a large crystal leaves is filled beside the
+// crystal under it, at that crystal's height.
 TEST_F(MiningTest, TheHoleBesideALargeCrystalIsFilledInPlace)
 {
+    stack->maxPerRaw = 10; // one row
+    stack->gemLimit = 10;
     Gem* first = Lay("Ruby 1", ruby, {4, 0, 0.3f});
     Gem* big = Lay("Boulder", boulder, {4, 0, 0.6f});
     Gem* filler = Lay("Ruby 2", ruby, {4, 0, 0.9f});
+    Gem* top = Lay("Ruby 3", ruby, {4, 0, 1.2f});
+    Gem* beside = Lay("Ruby 4", ruby, {4, 0, 1.4f});
     WalkTo(4.0f);
-    StepUntil([&] { return stack->gemList.size() == 4 && !miner->isMining; });
-    ASSERT_EQ(stack->gemList.size(), 4u);
+    StepUntil([&] { return stack->gemList.size() == 6 && !miner->isMining; });
+    ASSERT_EQ(stack->gemList.size(), 6u);
     // Inserted after the first crystal when it was placed, not appended again on landing.
     EXPECT_EQ(stack->gemList[0].Get(), first);
     EXPECT_EQ(stack->gemList[1].Get(), filler);
     EXPECT_EQ(stack->gemList[2].Get(), big);
     EXPECT_EQ(stack->gemList[3].Get(), big);
-    EXPECT_EQ(stack->stackCount, 4);
-    // Its height term is the first crystal's landed height; like every target
-    // it then stands on its column's base, the stack point's height above that.
-    const float base = stack->stackingPoint->GetTransform().Position().y;
-    EXPECT_NEAR(filler->GetTransform().Position().y, first->GetTransform().Position().y + base, 1e-3f);
+    EXPECT_EQ(stack->gemList[4].Get(), top);
+    EXPECT_EQ(stack->gemList[5].Get(), beside);
+    EXPECT_EQ(stack->stackCount, 6);
+
+    // Heights and sides in the stack point's frame (the miner turns while he mines).
+    const Transform& point = stack->stackingPoint->GetTransform();
+    const auto at = [&](const Gem* g) { return point.InverseTransformPoint(g->GetTransform().Position()); };
+    const float ruby = 0.2f, large = 0.4f;
+    EXPECT_NEAR(at(first).y, 0.0f, 1e-3f) << "level 0 stands at the stack point";
+    EXPECT_NEAR(at(big).y, ruby + large, 1e-3f);
+    EXPECT_NEAR(at(filler).y, at(first).y, 1e-3f) << "the filler shares its neighbour's height";
+    EXPECT_NEAR(at(top).y, ruby + large + large + ruby, 1e-3f);
+    EXPECT_NEAR(at(beside).y, at(top).y, 1e-3f) << "both sides of a level share one height";
+    EXPECT_NEAR(at(first).x, -stack->offsetX, 1e-3f);
+    EXPECT_NEAR(at(filler).x, stack->offsetX, 1e-3f);
+    EXPECT_NEAR(at(big).x, 0.0f, 1e-3f);
+    EXPECT_NEAR(at(filler).z, at(first).z, 1e-3f);
     // The large crystal hangs on its own level's holder; the filler stays on the stack point.
     EXPECT_EQ(&big->GetTransform().Parent()->GetObject(), stack->stackingPointSc->holders[1].Get());
     EXPECT_EQ(&filler->GetTransform().Parent()->GetObject(), stack->stackingPoint.Get());
+    EXPECT_EQ(ui->crystalUI->text, "5");
+}
+
+// The crystal counter equals the crystals on the stack or flying to it, a
+// large one counted once, at every frame: through a hole filler's flight and
+// landing, and through a cancelled flight.
+TEST_F(MiningTest, TheCounterFollowsTheStackThroughAFillerAndACancel)
+{
+    stack->maxPerRaw = 10;
+    stack->gemLimit = 10;
+    Lay("Ruby 1", ruby, {4, 0, 0.3f});
+    Lay("Boulder", boulder, {4, 0, 0.6f});
+    Gem* filler = Lay("Ruby 2", ruby, {4, 0, 0.9f});
+    // Crystals under the stack point: on the stack or flying to it.
+    const auto onTheStack = [&] {
+        std::vector<Gem*> all;
+        world.FindComponents(all);
+        int n = 0;
+        for (const Gem* g : all)
+            for (const Transform* t = g->GetTransform().Parent(); t; t = t->Parent())
+                if (&t->GetObject() == stack->stackingPoint.Get()) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const auto shown = [&] { return ui->crystalUI->text.empty() ? 0 : std::stoi(ui->crystalUI->text); };
+    WalkTo(4.0f);
+    for (int frame = 0; frame < 400 && !(stack->gemList.size() == 4 && !miner->isMining); ++frame) {
+        Step();
+        ASSERT_EQ(shown(), onTheStack()) << "frame " << frame;
+    }
+    ASSERT_EQ(stack->gemList.size(), 4u);
+    EXPECT_EQ(shown(), 3);
+    EXPECT_FALSE(filler->DragTween.IsActive());
+
+    // One more, sent home mid-flight: the counter drops back at once.
+    Gem* last = Lay("Ruby 3", ruby, {4, 0, 1.2f});
+    StepUntil([&] { return last->DragTween.IsActive(); }, 60);
+    ASSERT_TRUE(last->DragTween.IsActive());
+    EXPECT_EQ(shown(), 4);
+    Hold();
+    Step();
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(shown(), onTheStack());
+    Let();
+}
+
+// A hole filler sent home mid-flight goes back to the zone like any other
+// crystal, and the stack is as it was before its pickup.
+TEST_F(MiningTest, ACancelledHoleFillerGoesHomeAndLeavesTheStackAsItWas)
+{
+    stack->maxPerRaw = 10;
+    stack->gemLimit = 10;
+    Gem* first = Lay("Ruby 1", ruby, {4, 0, 0.3f});
+    Gem* big = Lay("Boulder", boulder, {4, 0, 0.6f});
+    Gem* filler = Lay("Ruby 2", ruby, {4, 0, 0.9f});
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() == 3 && !miner->isMining; });
+    ASSERT_EQ(stack->gemList.size(), 3u);
+    const int countBefore = stack->stackCount;
+    StepUntil([&] { return filler->DragTween.IsActive(); }, 60);
+    ASSERT_TRUE(filler->DragTween.IsActive());
+    ASSERT_EQ(stack->gemList.size(), 4u) << "a filler is listed from its placement on";
+    Step(3);
+    Hold();
+    Step();
+    EXPECT_FALSE(filler->DragTween.IsActive());
+    EXPECT_EQ(stack->gemList.size(), 3u);
+    EXPECT_EQ(stack->gemList[0].Get(), first);
+    EXPECT_EQ(stack->gemList[1].Get(), big);
+    EXPECT_EQ(stack->gemList[2].Get(), big);
+    EXPECT_EQ(stack->stackCount, countBefore);
+    EXPECT_EQ(ui->crystalUI->text, "2");
+    Step(40); // keep walking through the jump back
+    Let();
+    EXPECT_TRUE(Near(filler->GetTransform().Position(), Vec3{4, 0, 0.9f}));
+    EXPECT_TRUE(Listed(filler));
+    EXPECT_FALSE(stack->CheckIfStacked(filler));
+}
+
+// A mining that cannot go on (no stack, a divisible crystal without a usable
+// fragment template) warns and frees the miner: the zone chooses again.
+TEST_F(MiningTest, AMiningThatCannotGoOnFreesTheMiner)
+{
+    struct Case {
+        const char* name;
+        std::function<Gem*()> lay;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"no stack",
+         [&] {
+             Korvo::DependencyManager::ClearDependency(stack);
+             return Lay("Ruby", ruby, {4, 0, 0.5f});
+         },
+         "there is no stack to take the mined crystal"},
+        {"no fragment template",
+         [&] {
+             Gem* g = LayDivisible({4, 0, 0.5f}, 2);
+             g->fragment.asset = nullptr;
+             return g;
+         },
+         "a divisible crystal has no fragment template"},
+        {"a template without a Gem",
+         [&] {
+             Gem* g = LayDivisible({4, 0, 0.5f}, 2);
+             std::string error;
+             g->fragment.asset = SceneTemplate::Load("templates/Burst.json", error);
+             return g;
+         },
+         "the fragment template carries no Gem"},
+    };
+    WalkTo(4.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gem* g = c.lay();
+        Gem* next = Lay("Next", ruby, {4, 0, 1.2f});
+        StepUntil([&] { return log.Contains(LogLevel::Warning, c.warning); }, 60);
+        ASSERT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        StepUntil([&] { return !Listed(next); }, 30);
+        EXPECT_FALSE(Listed(next)) << "the miner is free: the zone chose the next crystal";
+        StepUntil([&] { return !miner->isMining; }, 60);
+        Korvo::DependencyManager::SetDependency(stack);
+        (void)g;
+        log.Clear();
+    }
 }
 
 TEST_F(MiningTest, DivisibleCrystalYieldsItsFragmentsBackToBack)
@@ -370,7 +517,7 @@ TEST_F(MiningTest, RandomRowsNeverRaiseTwoCrystalsInARow)
     EXPECT_GT(raised, 0);
 }
 
-TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtUnitScale)
+TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtItsOwnScale)
 {
     Gem* g = Lay("Ruby", ruby, {4, 0, 1});
     SceneObject* idle = world.CreateObject("Idle");
@@ -383,11 +530,12 @@ TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtUnitScale)
     zone->particle.asset = SceneTemplate::Load("templates/Burst.json", error);
     ASSERT_TRUE(zone->particle.asset) << error;
     g->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+    miner->miningTime = 1.0f; // a slow swing: the pulse plays while the crystal still lies there
 
     WalkTo(4.0f);
     StepUntil([&] { return miner->isMining; }, 5);
-    Step(30); // 0.5 s into the pulse: grown
-    EXPECT_GT(g->GetTransform().LocalScale().x, 1.0f);
+    Step(30); // 0.5 s into the choice: grown
+    EXPECT_GT(g->GetTransform().LocalScale().x, 0.5f);
     StepUntil([&] { return stack->gemList.size() == 1 && !miner->isMining; });
     EXPECT_FALSE(idle->ActiveSelf());
     EXPECT_TRUE(glitter->ActiveSelf());
@@ -397,7 +545,7 @@ TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtUnitScale)
     EXPECT_GE(sparkle->simulationSpeed, 0.1f);
     EXPECT_LE(sparkle->simulationSpeed, 0.6f);
     Step(60);
-    EXPECT_TRUE(Near(g->GetTransform().LocalScale(), Vec3::One())); // whatever its authored scale
+    EXPECT_TRUE(Near(g->GetTransform().LocalScale(), Vec3{0.5f, 0.5f, 0.5f})); // its own scale
     // The burst shown over the crystal keeps its object; its effect is gone.
     SceneObject* burst = nullptr;
     for (const auto& o : world.Objects())
@@ -405,6 +553,41 @@ TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtUnitScale)
             burst = o.get();
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->GetComponent<ParticleSystem>(), nullptr);
+}
+
+// With short swings and flights the zone's pulse overlaps the flight, or
+// would start after the landing: a landed crystal is at its normal scale all
+// the same (a shrinking mineral's flight scale, 0.7).
+TEST_F(MiningTest, ShortSwingsLeaveNoPulseOnTheStack)
+{
+    struct Case {
+        const char* name;
+        float miningTime;
+        float tweenTime;
+        bool shrinks;
+    };
+    WalkTo(4.0f);
+    const Case cases[] = {
+        {"pulse under way at the landing", 0.25f, 0.1f, false},
+        {"pulse due after the landing", 0.05f, 0.05f, false},
+        {"shrinking, pulse under way", 0.25f, 0.1f, true},
+        {"shrinking, pulse due after", 0.05f, 0.05f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        miner->miningTime = c.miningTime;
+        Gem* g = Lay("Crystal", c.shrinks ? emerald : ruby, {miner->GetTransform().Position().x, 0, 1});
+        g->tweenTime = c.tweenTime;
+        const size_t before = stack->gemList.size();
+        StepUntil([&] { return stack->gemList.size() == before + 1 && !miner->isMining; });
+        ASSERT_EQ(stack->gemList.size(), before + 1);
+        const float normal = c.shrinks ? 0.7f : 1.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            Step();
+            ASSERT_TRUE(Near(g->GetTransform().LocalScale(), Vec3{normal, normal, normal}))
+                << "frame " << frame << " after landing: " << g->GetTransform().LocalScale().x;
+        }
+    }
 }
 
 TEST_F(MiningTest, AnyColliderLightsTheZoneAndOnlyTheMinerDimsIt)
