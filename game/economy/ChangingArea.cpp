@@ -85,7 +85,10 @@ void ChangingArea::OnTriggerStay(BoxCollider& other)
         return;
     if (!miner->isMoving && !isUnloading) {
         isUnloading = true;
-        StartRoutine(UnloadCrystals(stack));
+        // One unload at a time: a crystal still in the air to the cart goes on
+        // with the chain when it lands.
+        if (!cartJump.IsActive())
+            StartRoutine(UnloadCrystals(stack));
     } else if (miner->isMoving) {
         isUnloading = false;
     }
@@ -99,7 +102,8 @@ void ChangingArea::OnTriggerLeave(BoxCollider& other)
         StartRoutine(DestroyGem());
     if (Activator* a = activator.Get())
         a->ShiftColors(false);
-    path = Tween{};
+    // The trip, if one runs, goes on and stays known: the cart takes no second
+    // trip before it is back.
 }
 
 Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
@@ -110,7 +114,7 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
     if (!stack)
         co_return;
     std::erase_if(stack->gemList, [](const Ref<Gem>& g) { return !g; });
-    if (stack->gemList.empty() || !isUnloading)
+    if (stack->gemList.empty() || !isUnloading || cartJump.IsActive())
         co_return;
 
     if (intoCartParticle.asset) {
@@ -131,13 +135,14 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
     else if (SceneObject* entry = gemEntryPos[static_cast<size_t>(i)].Get())
         landing = entry->GetTransform().Position();
     Ref<Gem> jumping = gem;
-    Tweens::Jump(gem->GetTransform(), landing, gem->jumpPower, 1, gem->tweenTime)
-        .SetEase(gem->jumpEase)
-        .SetOwner(this)
-        .OnComplete([this, playerStacking, jumping] {
-            curGem = jumping;
-            CrystalInCart(playerStacking);
-        });
+    cartJump = Tweens::Jump(gem->GetTransform(), landing, gem->jumpPower, 1, gem->tweenTime)
+                   .SetEase(gem->jumpEase)
+                   .SetOwner(this)
+                   .OnComplete([this, playerStacking, jumping] {
+                       cartJump = Tween{};
+                       curGem = jumping;
+                       CrystalInCart(playerStacking);
+                   });
     co_await WaitSeconds{0.03f};
 }
 
@@ -152,8 +157,8 @@ void ChangingArea::CrystalInCart(Ref<Stacking> playerStacking)
     if (gem->mineral && gem->mineral->isLarge)
         stack->GiveBackSlot(gem);
     stack->GiveBackSlot(gem);
-    if (UiManager* ui = dUiManager.Get())
-        ui->OnCrystalUpdate(static_cast<int>(stack->gemList.size()));
+    // Crystals, not entries: a large one still on the stack counts once.
+    stack->UpdateGemCountOnUI();
     if (SceneObject* parent = gemParent.Get())
         gem->GetTransform().SetParent(&parent->GetTransform(), true);
     StartRoutine(UnloadCrystals(playerStacking));
@@ -169,7 +174,8 @@ int ChangingArea::Multiplier() const
 
 Routine ChangingArea::DestroyGem()
 {
-    if (path.Index() == 0) {
+    // One trip at a time: the cart is free again once its trip has ended.
+    if (!path.IsActive()) {
         if (soundAssets)
             PlaySound(soundAssets->changeSoundAsset.cart);
         if (SceneObject* cart = gemCart.Get(); cart && !pathVectors.empty())

@@ -51,7 +51,7 @@ public:
     engine::Ref<engine::SceneObject> gemParent;     // parent of the crystals in the cart
     float cartSpeed = 5.0f;                         // seconds of one trip, and the wait before the sale
     engine::TemplateOf<engine::ParticleSystem> intoCartParticle;
-    engine::Tween path;                             // the trip known to run
+    engine::Tween path;                             // the cart's trip, while it runs
     std::vector<engine::Ref<engine::SceneObject>> pathPoints; // rail waypoints
     float moneyCount = 0.0f;                        // the balance the game works with
     std::vector<engine::Vec3> pathVectors;          // world positions of the waypoints
@@ -67,6 +67,7 @@ private:
     void InstanceMoney(int value);
     int Multiplier() const;
 
+    engine::Tween cartJump; // the crystal in the air to the cart, while it flies
     std::vector<int> valueScratch;
     std::vector<int> bundleScratch;
 };

@@ -3,14 +3,17 @@
 
 #include "LoopFixture.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/anim/TrackFollower.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/ui/TextLabel.h"
 #include "game/economy/Money.h"
 #include "game/mining/Gem.h"
 #include "game/mining/Mineral.h"
+#include "game/mining/PlayerMovement.h"
 #include "game/persistence/InternalAppData.h"
 
 using namespace engine;
@@ -114,6 +117,103 @@ TEST_F(SellingAreaTest, WalkingOffMidUnloadSellsOnlyWhatIsInTheCart)
     EXPECT_EQ(BundleTotal(count), 5);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(stack->gemList.size(), 2u); // the rest stays on the stack
+}
+
+// While one crystal is in the air to the cart, a tap (the miner moves for a
+// moment and stands again) starts no second unload: each crystal jumps once,
+// the slots given back always match the list, and each is paid once.
+TEST_F(SellingAreaTest, ATapWhileACrystalIsInTheAirStartsNoSecondUnload)
+{
+    for (int i = 0; i < 3; ++i)
+        Landed(ruby);
+    stack->stackCount = 3;
+    ui->OnCrystalUpdate(3);
+    WalkTo(12.0f);
+    StepUntil([&] { return static_cast<bool>(area->curGem); }, 30);
+    ASSERT_TRUE(area->curGem);
+    Step(2); // the first crystal is in the air
+    button->OnPointerDown();
+    Step(2);
+    button->OnPointerUp();
+    ASSERT_LT(MinerX(), 13.5f) << "the tap must leave the miner in the zone";
+    std::vector<Gem*> inCart;
+    for (int frame = 0; frame < 240 && !area->moneyDeployed; ++frame) {
+        Step();
+        ASSERT_EQ(stack->stackCount, static_cast<int>(stack->gemList.size())) << "frame " << frame;
+        ASSERT_EQ(ui->crystalUI->text, std::to_string(stack->gemList.size())) << "frame " << frame;
+    }
+    int count = 0;
+    EXPECT_EQ(BundleTotal(count), 15);
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(stack->gemList.empty());
+    EXPECT_EQ(stack->stackCount, 0);
+}
+
+// A large crystal still on the stack counts once on the crystal counter
+// while the crystals above it are unloaded.
+TEST_F(SellingAreaTest, TheCounterCountsALargeCrystalOnceDuringTheUnload)
+{
+    Landed(boulder);
+    Landed(ruby);
+    stack->stackCount = 3;
+    WalkTo(12.0f);
+    StepUntil([&] { return stack->gemList.size() < 3; }, 120);
+    ASSERT_EQ(stack->gemList.size(), 2u);
+    EXPECT_EQ(ui->crystalUI->text, "1");
+}
+
+// Coming back while the cart is still on its trip starts no second trip on
+// the same cart; once the trip is over the cart is free for the next one.
+TEST_F(SellingAreaTest, AReturnDuringATripStartsNoSecondTrip)
+{
+    Transform& cart = area->gemCart->GetTransform();
+    const Vec3 railStart = area->pathPoints.front()->GetTransform().Position();
+    TrackFollower* follower = Find<PlayerMovement>()->splineFollower.Get();
+    ASSERT_NE(follower, nullptr);
+
+    Landed(ruby);
+    stack->stackCount = 1;
+    WalkTo(12.0f);
+    const float inTheZone = follower->Distance();
+    // Back to where the miner first stood, and a tap there: he moved, and stands again.
+    const auto comeBack = [&] {
+        follower->SetDistance(inTheZone);
+        miner->GetTransform().SetPosition(follower->TrackPoint(inTheZone));
+        button->OnPointerDown();
+        Step(2);
+        button->OnPointerUp();
+    };
+    StepUntil([&] { return area->path.IsActive(); }, 60);
+    ASSERT_TRUE(area->path.IsActive());
+    const Tween trip = area->path;
+    button->OnPointerDown(); // leave the zone at once, the trip under way
+    StepUntil([&] { return MinerX() > 14.8f; }, 120);
+    button->OnPointerUp();
+
+    // Back in the zone with a fresh crystal before the cart is back.
+    Landed(ruby);
+    stack->stackCount = 1;
+    comeBack();
+    Step(30);
+    ASSERT_TRUE(stack->gemList.empty()) << "the second crystal is in the cart";
+    EXPECT_TRUE(trip.IsActive());
+    EXPECT_EQ(area->path.Index(), trip.Index()) << "still the first trip";
+    StepUntil([&] { return !trip.IsActive(); }, 180);
+    // The trip is over: the cart is back and nothing moves it any more.
+    EXPECT_TRUE(Near(cart.Position(), railStart));
+    Step(60);
+    EXPECT_TRUE(Near(cart.Position(), railStart));
+    int count = 0;
+    EXPECT_EQ(BundleTotal(count), 10);
+    EXPECT_EQ(count, 2);
+
+    // The next sale takes the cart out again.
+    Landed(ruby);
+    stack->stackCount = 1;
+    comeBack();
+    StepUntil([&] { return area->path.IsActive(); }, 60);
+    EXPECT_TRUE(area->path.IsActive());
+    EXPECT_NE(area->path.Index(), trip.Index());
 }
 
 TEST_F(SellingAreaTest, APurchaseKeepsTheFractionOutOfTheStore)
