@@ -230,8 +230,11 @@ void UpgradePub::OnTriggerEnter(BoxCollider& other)
         a->ShiftColors(true);
 }
 
-void UpgradePub::OnTriggerStay(BoxCollider&)
+void UpgradePub::OnTriggerStay(BoxCollider& other)
 {
+    // Only the miner opens the panel, as in the other zones.
+    if (!other.GetObject().CompareTag(Constants::Tags::Player))
+        return;
     PlayerController* miner = playerController.Get();
     SceneObject* panel = PanelObject();
     if (!miner)

@@ -25,8 +25,13 @@ ENGINE_DEFINE_TYPE(PickaxeController, engine::Component)
 
 void PickaxeController::OnFirstFrame()
 {
-    topScaleSequence = Tweens::NewSequence();
-    botScaleSequence = Tweens::NewSequence();
+    // A growth started before this first frame (levels carried over to a new
+    // kind are grown at once) stays the one a later growth completes first;
+    // losing it would start that growth from a mid-pop scale.
+    if (!topScaleSequence.IsActive())
+        topScaleSequence = Tweens::NewSequence();
+    if (!botScaleSequence.IsActive())
+        botScaleSequence = Tweens::NewSequence();
     StartRoutine(ActiveParticle());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/economy/UpgradeButton.h"
 #include "game/mining/Pickaxe.h"
+#include "game/mining/PickaxeController.h"
 #include "game/persistence/InternalAppData.h"
 
 using namespace engine;
@@ -56,6 +57,30 @@ TEST_F(UpgradeShopTest, ANewKindTakesOverTheOldLevelsCappedAtItsMaximum)
     EXPECT_FLOAT_EQ(miner->mineDistanceX, 2.5f); // Iron's pickaxeRange at level 2
     EXPECT_EQ(InternalAppData::CurrentMoney(), 0); // the free levels cost nothing
     EXPECT_EQ(panel->botUpgradePriceText->text, "Maxed");
+}
+
+// Levels carried over to a new kind grow its fresh model at once; a head
+// bought while that growth still pops starts from the settled scale.
+TEST_F(UpgradeShopTest, AHeadBoughtJustAfterANewKindGrowsFromTheSettledScale)
+{
+    Store("Stonetop", 2);
+    Load();
+    Give(20 + 60);
+    shop->UpgradePickaxe(); // Iron, with head level 2 carried over: 1 + 0.1 + 0.2
+    Step();                 // the new model's first frame, mid-pop
+    ASSERT_EQ(Stored("Irontop"), 2);
+    const PickaxeController* model = miner->curPick->GetComponent<PickaxeController>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->pickaxeSetter, miner->pickaxeSetter);
+    EXPECT_EQ(model->pickaxeSetter->Name(), "Iron");
+    const Transform& head = model->topPart->GetTransform();
+    ASSERT_FALSE(Near(head.LocalScale(), Vec3{1.3f, 1.3f, 1.3f})) << "the carried-over growth is still popping";
+
+    shop->UpdateRadius(false); // head level 3 for 60, within the pop's half second
+    EXPECT_EQ(Stored("Irontop"), 3);
+    Step(60);
+    EXPECT_TRUE(Near(head.LocalScale(), Vec3{1.6f, 1.6f, 1.6f})) << head.LocalScale().x;
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST_F(UpgradeShopTest, StoredLevelsSetTheReachAtStart)
@@ -173,6 +198,22 @@ TEST_F(UpgradeShopTest, PanelOpensOncePerStayAndClosesOnLeaving)
     EXPECT_FALSE(shop->panelHasOpend);
     Step(120);
     EXPECT_TRUE(Near(miner->cam->GetTransform().Position(), camStart, 1e-3f));
+}
+
+// Only the miner opens the panel: a crate left in the shop does not, and
+// the camera stays where it is.
+TEST_F(UpgradeShopTest, AStrayColliderInTheShopOpensNothing)
+{
+    Load();
+    const Vec3 camera = miner->cam->GetTransform().Position();
+    SceneObject* crate = world.CreateObject("Crate");
+    crate->GetTransform().SetPosition({22, 0, 1});
+    crate->AddComponent<BoxCollider>();
+    Step(30);
+    EXPECT_FALSE(ui->upgradePanel->ActiveSelf());
+    EXPECT_FALSE(shop->panelHasOpend);
+    EXPECT_TRUE(Near(miner->cam->GetTransform().Position(), camera));
+    EXPECT_FALSE(miner->isInZoom);
 }
 
 TEST_F(UpgradeShopTest, TheCloseButtonHidesThePanelAndReturnsTheCamera)
