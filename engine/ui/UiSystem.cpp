@@ -95,8 +95,11 @@ void UiSystem::Layout()
     for (const Ref<Canvas>& c : canvases)
         if (c->IsActiveAndEnabled() && !IsNested(*c))
             order.push_back(c.Get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // An insertion sort: stable, and unlike std::stable_sort it never
+    // allocates (a steady frame allocates nothing); there are few canvases.
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && order[j - 1]->sortingOrder > order[j]->sortingOrder; --j)
+            std::swap(order[j - 1], order[j]);
 
     const float w = static_cast<float>(Screen::Width());
     const float h = static_cast<float>(Screen::Height());
