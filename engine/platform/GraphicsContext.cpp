@@ -13,7 +13,7 @@
 
 namespace engine {
 
-bool WritePng(const std::string& path, const Image& image, std::string* error)
+bool WritePng(const std::string& path, const PixelImage& image, std::string* error)
 {
     if (image.Empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
         if (error)
@@ -28,7 +28,7 @@ bool WritePng(const std::string& path, const Image& image, std::string* error)
     return true;
 }
 
-bool ReadImage(const std::string& path, Image& out, std::string* error)
+bool ReadImage(const std::string& path, PixelImage& out, std::string* error)
 {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -49,9 +49,9 @@ void GraphicsContext::Finish() { glFinish(); }
 namespace {
 
 // Reads the bound read framebuffer into an image, top row first.
-Image ReadBound(int width, int height)
+PixelImage ReadBound(int width, int height)
 {
-    Image img;
+    PixelImage img;
     img.width = width;
     img.height = height;
     img.rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -172,13 +172,13 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    Image ReadPixels() override
+    PixelImage ReadPixels() override
     {
         GLint drawBinding = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
         Resolve();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        Image img = ReadBound(width, height);
+        PixelImage img = ReadBound(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
         return img;
     }

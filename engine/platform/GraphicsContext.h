@@ -21,8 +21,10 @@
 
 namespace engine {
 
-// Pixels in RGBA8, the top row first.
-struct Image {
+// Pixels in RGBA8, the top row first. (Not to be confused with the UI's
+// Image component, engine/ui/Image.h: two classes of one name would break
+// the program wherever both are used.)
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba; // width * height * 4
@@ -33,9 +35,9 @@ struct Image {
 };
 
 // Writes `image` as a PNG file; false, with `error` naming the file, if it cannot be written.
-bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);
+bool WritePng(const std::string& path, const PixelImage& image, std::string* error = nullptr);
 // Reads a PNG (or any image stb_image knows) as RGBA8; false, with `error` naming the file, on failure.
-bool ReadImage(const std::string& path, Image& out, std::string* error = nullptr);
+bool ReadImage(const std::string& path, PixelImage& out, std::string* error = nullptr);
 
 enum class GraphicsApi {
     GlCore33, // desktop OpenGL 3.3 core: #version 330 core
@@ -53,7 +55,7 @@ public:
     // offscreen context resolves its samples.
     virtual void EndFrame() = 0;
     // The colour drawn so far in this frame (or the last frame, after EndFrame).
-    virtual Image ReadPixels() = 0;
+    virtual PixelImage ReadPixels() = 0;
     // Waits until everything asked of GL so far has been drawn (for timing).
     virtual void Finish();
 

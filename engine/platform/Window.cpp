@@ -141,9 +141,9 @@ void Window::BeginFrame()
 
 void Window::EndFrame() { SDL_GL_SwapWindow(window); }
 
-Image Window::ReadPixels()
+PixelImage Window::ReadPixels()
 {
-    Image img;
+    PixelImage img;
     img.width = width;
     img.height = height;
     img.rgba.resize(static_cast<size_t>(width) * height * 4);

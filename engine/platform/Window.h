@@ -39,7 +39,7 @@ public:
     bool MakeCurrent() override;
     void BeginFrame() override;
     void EndFrame() override;
-    Image ReadPixels() override;
+    PixelImage ReadPixels() override;
     int Width() const override { return width; }
     int Height() const override { return height; }
     unsigned FramebufferId() const override { return 0; }

@@ -72,15 +72,15 @@ bool RenderSystem::DrawFrame()
     return true;
 }
 
-Image RenderSystem::Capture()
+PixelImage RenderSystem::Capture()
 {
-    Image img;
+    PixelImage img;
     if (context)
         Draw(true, &img);
     return img;
 }
 
-void RenderSystem::Draw(bool keepPixels, Image* pixels)
+void RenderSystem::Draw(bool keepPixels, PixelImage* pixels)
 {
     const auto start = std::chrono::steady_clock::now();
     if (!context->MakeCurrent()) {
@@ -103,7 +103,7 @@ void RenderSystem::Draw(bool keepPixels, Image* pixels)
     stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     if (keepPixels || !screenshots.empty()) {
-        Image img = context->ReadPixels();
+        PixelImage img = context->ReadPixels();
         std::vector<Screenshot> due;
         due.swap(screenshots);
         for (Screenshot& shot : due) {

@@ -73,7 +73,7 @@ public:
     // Draws a frame now, whatever the policy above says; false without a context.
     bool DrawFrame();
     // Draws a frame and returns its pixels (empty without a context).
-    Image Capture();
+    PixelImage Capture();
 
     const RenderStats& Stats() const { return stats; }
     RenderSettings settings;
@@ -81,7 +81,7 @@ public:
     void OnDraw(World& world) override;
 
 private:
-    void Draw(bool keepPixels, Image* pixels);
+    void Draw(bool keepPixels, PixelImage* pixels);
 
     struct PassEntry {
         int id;

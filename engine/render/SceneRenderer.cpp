@@ -493,7 +493,7 @@ struct SceneRenderer::State {
         return g;
     }
 
-    GLuint MakeTexture(const Image& img, bool repeat)
+    GLuint MakeTexture(const PixelImage& img, bool repeat)
     {
         GLuint t = 0;
         glGenTextures(1, &t);
@@ -527,7 +527,7 @@ struct SceneRenderer::State {
         if (t2 && !t2->image.empty()) {
             std::string why;
             const auto path = AssetPaths::Resolve(t2->image, why);
-            Image img;
+            PixelImage img;
             if (!path.empty() && ReadImage(path.string(), img, &why))
                 id = MakeTexture(img, true);
             else
@@ -546,7 +546,7 @@ struct SceneRenderer::State {
         for (const std::string& candidate : {name, "sprites/" + name + ".png", "sprites/" + name}) {
             std::string why;
             const auto path = AssetPaths::Resolve(candidate, why);
-            Image img;
+            PixelImage img;
             if (!path.empty() && std::filesystem::is_regular_file(path) && ReadImage(path.string(), img, &why)) {
                 id = MakeTexture(img, false);
                 break;

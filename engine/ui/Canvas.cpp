@@ -52,6 +52,10 @@ Vec2 Canvas::CanvasSize() const
 
 void Canvas::OnEnable() { UiSystem::Of(GetObject().GetWorld()).AddCanvas(this); }
 
-void Canvas::OnDisable() { UiSystem::Of(GetObject().GetWorld()).RemoveCanvas(this); }
+void Canvas::OnDisable()
+{
+    if (UiSystem* ui = GetObject().GetWorld().FindSystem<UiSystem>())
+        ui->RemoveCanvas(this);
+}
 
 } // namespace engine

@@ -63,4 +63,9 @@ void MovementButton::OnDisable()
     SetHold(pointerHeld, false);
 }
 
-void MovementButton::OnDestroy() { Input::Of(GetObject().GetWorld()).OnReleasedAll.Unsubscribe(releaseAllSubscription); }
+void MovementButton::OnDestroy()
+{
+    // Find, not make: the world may be tearing its systems down.
+    if (Input* input = GetObject().GetWorld().FindSystem<Input>())
+        input->OnReleasedAll.Unsubscribe(releaseAllSubscription);
+}

@@ -64,7 +64,8 @@ void UserInput::OnCreate()
 
 void UserInput::OnDestroy()
 {
-    Input::Of(GetObject().GetWorld()).OnReleasedAll.Unsubscribe(releaseAllSubscription);
+    if (Input* input = GetObject().GetWorld().FindSystem<Input>())
+        input->OnReleasedAll.Unsubscribe(releaseAllSubscription);
     PersistentBehaviour<UserInput>::OnDestroy();
 }
 

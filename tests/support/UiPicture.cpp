@@ -23,7 +23,7 @@ UiPictureResult CompareUiPicture(World& world, int width, int height, const std:
     render.SetContext(context.get());
     // Lay the UI out for this screen size (and let it find the renderer).
     world.Frame();
-    const Image got = render.Capture();
+    const PixelImage got = render.Capture();
     render.SetContext(nullptr);
 
     const std::string ref = referenceDir + "/" + name + ".png";
@@ -35,7 +35,7 @@ UiPictureResult CompareUiPicture(World& world, int width, int height, const std:
             result.failure = error;
         return result;
     }
-    Image want;
+    PixelImage want;
     if (!ReadImage(ref, want, &error)) {
         WritePng(out, got);
         result.failure = error + "; the picture drawn is at " + out;

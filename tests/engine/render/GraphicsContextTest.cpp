@@ -42,7 +42,7 @@ TEST_P(OffscreenContextTest, ClearsReadsBackAndResizes)
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    const Image mid = ctx->ReadPixels(); // inside the frame
+    const PixelImage mid = ctx->ReadPixels(); // inside the frame
     ctx->EndFrame();
     ASSERT_EQ(mid.width, 32);
     ASSERT_EQ(mid.height, 16);
@@ -57,7 +57,7 @@ TEST_P(OffscreenContextTest, ClearsReadsBackAndResizes)
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ctx->EndFrame();
-    const Image small = ctx->ReadPixels();
+    const PixelImage small = ctx->ReadPixels();
     ASSERT_EQ(small.width, 8);
     ASSERT_EQ(small.height, 4);
     EXPECT_EQ(small.At(7, 3)[2], 255);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Apis, OffscreenContextTest,
 
 TEST(Png, WritesAndReadsBackTheSamePixels)
 {
-    Image img;
+    PixelImage img;
     img.width = 3;
     img.height = 2;
     for (int i = 0; i < 6; ++i)
@@ -81,7 +81,7 @@ TEST(Png, WritesAndReadsBackTheSamePixels)
     const auto path = (std::filesystem::temp_directory_path() / "miner-png-test.png").string();
     std::string error;
     ASSERT_TRUE(WritePng(path, img, &error)) << error;
-    Image back;
+    PixelImage back;
     ASSERT_TRUE(ReadImage(path, back, &error)) << error;
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
@@ -92,12 +92,12 @@ TEST(Png, WritesAndReadsBackTheSamePixels)
 TEST(Png, RefusesWhatCannotBeWrittenOrRead)
 {
     std::string error;
-    EXPECT_FALSE(WritePng("/tmp/x.png", Image{}, &error));
+    EXPECT_FALSE(WritePng("/tmp/x.png", PixelImage{}, &error));
     EXPECT_NE(error.find("empty"), std::string::npos);
-    Image one{1, 1, {1, 2, 3, 4}};
+    PixelImage one{1, 1, {1, 2, 3, 4}};
     EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", one, &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
-    Image back;
+    PixelImage back;
     EXPECT_FALSE(ReadImage("/nonexistent-dir/x.png", back, &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Compares `got` with the reference image `name` in tests/engine/render/reference/.
 // Set MINER_UPDATE_REFERENCES=1 to write the references instead.
-void ExpectLooksLike(const Image& got, const std::string& name, int tolerance = 24, double allowedShare = 0.01)
+void ExpectLooksLike(const PixelImage& got, const std::string& name, int tolerance = 24, double allowedShare = 0.01)
 {
     const std::string ref = std::string(MINER_RENDER_REFERENCE_DIR) + "/" + name + ".png";
     const std::string outDir = MINER_RENDER_OUTPUT_DIR;
@@ -26,7 +26,7 @@ void ExpectLooksLike(const Image& got, const std::string& name, int tolerance = 
         ASSERT_TRUE(WritePng(ref, got));
         return;
     }
-    Image want;
+    PixelImage want;
     std::string error;
     if (!ReadImage(ref, want, &error)) {
         WritePng(out, got);
@@ -103,7 +103,7 @@ TEST_F(RenderTest, LitCrystalWithABlockColourCastsItsShadowOnTheGround)
     ruby.SetColor("_BaseColor", Color(0.91f, 0.2f, 0.29f));
     crystal->SetPropertyBlock(ruby, 0);
 
-    const Image img = render.Capture();
+    const PixelImage img = render.Capture();
     ExpectLooksLike(img, "lit-crystal-shadow");
     EXPECT_EQ(render.Stats().instances, 2);
 }

@@ -26,7 +26,7 @@ TEST(Window, OpensWithItsSizeOnTheScreenAndFollowsResizes)
     window->BeginFrame();
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const Image shot = window->ReadPixels();
+    const PixelImage shot = window->ReadPixels();
     window->EndFrame();
     ASSERT_EQ(shot.width, window->Width());
     EXPECT_EQ(shot.At(0, 0)[2], 255);
