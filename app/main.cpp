@@ -1,6 +1,7 @@
 // The game's executable: boots the framework and runs frames, in a window or
 // headless.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/AssetPaths.h"
 #include "engine/platform/GraphicsContext.h"
+#include "engine/platform/Display.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -128,9 +130,11 @@ int main(int argc, char** argv)
         world.Frame();
         if (!options.headless) {
             // A window waits for vsync when it presents; this keeps to about 60
-            // frames a second where the display does not, and never catches up
-            // on frames lost to a stall.
-            nextFrame += std::chrono::microseconds(16667);
+            // frames a second (or the rate asked for: FPSUnlock follows the
+            // display's refresh rate) where the display does not, and never
+            // catches up on frames lost to a stall.
+            const int rate = std::clamp(engine::Display::TargetFrameRate().value_or(60), 1, 1000);
+            nextFrame += std::chrono::microseconds(1000000 / rate);
             const auto now = FrameClock::now();
             if (nextFrame < now - std::chrono::milliseconds(50))
                 nextFrame = now;

@@ -127,8 +127,9 @@ TEST_P(ReloadLevels, StoresTheLevelAndRestarts)
     Make("GameManager")->AddComponent<GameManager>();
     const auto [stored, kept] = GetParam();
     PreferenceStore::Shared().SetInt("CurrentLevelIndex", stored);
+    // No frame runs: the control panel, and the level control beneath it,
+    // leave at the end of their first.
     const Tween tween = Running();
-    Step();
     ASSERT_TRUE(tween.IsActive());
     control->Reload();
     EXPECT_EQ(InternalAppData::CurrentLevelIndex(), kept);
