@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -98,7 +99,6 @@ void Autoplay::SetGoal(Goal g)
     idleFrames = 0;
     stepFrames = 0;
     failedBuys = 0;
-    minedThisPass = false;
 }
 
 void Autoplay::Step()
@@ -129,14 +129,19 @@ void Autoplay::StepMine()
     const bool left = wasInMine && !inMine;
     wasInMine = inMine;
     if (!inMine) {
-        if (left && !stack->gemList.empty()) {
-            SetGoal(Goal::Sell);
-        } else if (left && mine && mine->gems.empty() && game) {
-            // The mine is empty: on to the next level, a fresh copy of the scene.
-            Stop();
-            game->ProgressToNextLevel();
-            SetGoal(Goal::Mine);
-            return;
+        if (left) {
+            const bool mined = minedThisPass;
+            minedThisPass = false;
+            if (!stack->gemList.empty()) {
+                SetGoal(Goal::Sell);
+            } else if (!mined && game) {
+                // A whole pass without a swing: nothing here is in reach of
+                // this pickaxe any more. On to the next level, a fresh mine.
+                Stop();
+                game->ProgressToNextLevel();
+                SetGoal(Goal::Mine);
+                return;
+            }
         }
         Walk();
         return;
@@ -247,6 +252,11 @@ void Autoplay::StepShop()
     buyCooldown = BUY_GAP;
     if (pressed && area && area->moneyCount < before) {
         ++purchases;
+        engine::Log::Info("Autoplay: bought for " + std::to_string(static_cast<int>(before - area->moneyCount)) +
+                          " at " + std::to_string(world.time.frameCount / 60) + " s; now " +
+                          std::to_string(static_cast<int>(miner->pickaxe)) + " kind, " +
+                          std::to_string(miner->pickaxeSetter ? miner->pickaxeSetter->GetTopIndex() : 0) + "/" +
+                          std::to_string(miner->pickaxeSetter ? miner->pickaxeSetter->GetBotIndex() : 0));
         failedBuys = 0;
         return;
     }

@@ -1,5 +1,6 @@
 #include "StateDump.h"
 
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -55,6 +56,16 @@ std::vector<T*> FindAll(engine::World& world)
         if (InPlay(c->GetObject()))
             live.push_back(c);
     return live;
+}
+
+// A float as its shortest decimal form (6.9, not 6.900000095367432).
+ordered_json Number(float f)
+{
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    double d = 0;
+    std::from_chars(buf, end, d);
+    return d;
 }
 
 std::string MineralName(const Gem* gem)
@@ -136,14 +147,14 @@ std::string DumpState(engine::World& world)
     }
 
     ChangingArea* area = FindFirst<ChangingArea>(world);
-    doc["money"] = area ? ordered_json(area->moneyCount) : ordered_json(nullptr);
+    doc["money"] = area ? Number(area->moneyCount) : ordered_json(nullptr);
 
     PlayerController* miner = FindFirst<PlayerController>(world);
     UpgradePub* shop = FindFirst<UpgradePub>(world);
     ordered_json pickaxe = ordered_json::object();
     if (miner) {
         pickaxe["kind"] = KindName(miner->pickaxe);
-        pickaxe["reach"] = {{"x", miner->mineDistanceX}, {"z", miner->mineDistanceZ}};
+        pickaxe["reach"] = {{"x", Number(miner->mineDistanceX)}, {"z", Number(miner->mineDistanceZ)}};
         if (miner->pickaxeSetter) {
             pickaxe["top"] = miner->pickaxeSetter->GetTopIndex();
             pickaxe["bot"] = miner->pickaxeSetter->GetBotIndex();

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
                  "without a guid (or with one an earlier component has) gets a new one."};
     std::string assets = MINER_ASSETS_DIR, out, file;
     uint64_t seed = 1;
-    std::vector<std::string> runs;
+    std::vector<std::pair<std::string, std::string>> runs;
     app.add_option("--assets", assets, "the content folder (default: the build's assets/)")->type_name("DIR");
     app.add_option("--seed", seed, "seed of the random numbers the commands draw (default 1)")->type_name("N");
     app.add_option("--out", out, "write here instead of back into FILE (relative to the working folder)")
@@ -38,7 +38,6 @@ int main(int argc, char** argv)
                    "RemoveHolders, SpawnRigElements, SetDampSettings, SpawnGems, \"Delete Children\", "
                    "\"Clear Unused Data\", or any reflected method")
         ->type_name("OBJECT COMMAND")
-        ->expected(2)
         ->allow_extra_args(false);
     try {
         app.parse(argc, argv);
@@ -58,12 +57,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scenetool: %s\n", error.c_str());
         return 1;
     }
-    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
-        if (!edit->Run(runs[i], runs[i + 1], error)) {
+    for (const auto& [object, command] : runs) {
+        if (!edit->Run(object, command, error)) {
             std::fprintf(stderr, "scenetool: %s\n", error.c_str());
             return 1;
         }
-        std::printf("%s: ran %s on %s\n", file.c_str(), runs[i + 1].c_str(), runs[i].c_str());
+        std::printf("%s: ran %s on %s\n", file.c_str(), command.c_str(), object.c_str());
     }
     for (const std::string& note : edit->AssignGuids())
         std::printf("%s: %s\n", file.c_str(), note.c_str());

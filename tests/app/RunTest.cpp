@@ -97,3 +97,26 @@ TEST(Executable, DumpThatCannotBeWrittenFailsTheRun)
     EXPECT_EQ(RunGame("--frames 2 --dump-state \"" + (dir / "no/such/folder/state.json").string() + "\"", dir), 1);
     EXPECT_NE(Read(dir / "log.txt").find("--dump-state: cannot write"), std::string::npos);
 }
+
+// The bot plays the real content to the last pickaxe kind within twenty
+// simulated minutes, and what it leaves in the store is what the next run
+// starts from.
+TEST(Executable, AutoplayReachesDiamondAndTheStoreAgreesWithTheDump)
+{
+    const fs::path dir = WorkDir("autoplay");
+    ASSERT_EQ(RunGame("--autoplay --seconds 1200 --seed 3 --dump-state \"" + (dir / "end.json").string() + "\"", dir), 0)
+        << Read(dir / "log.txt");
+    const auto end = nlohmann::json::parse(Read(dir / "end.json"));
+    EXPECT_EQ(end["pickaxe"]["kind"], "Diamond") << end.dump(2);
+    EXPECT_EQ(end["stored"]["PickaxeIndex"], 3);
+    EXPECT_EQ(end["stored"]["CurrentMoney"], static_cast<int>(end["money"].get<double>()));
+    const std::string log = Read(dir / "log.txt");
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log.substr(0, 4000);
+
+    // A second run on the same store starts where the first ended.
+    ASSERT_EQ(RunGame("--frames 10 --dump-state \"" + (dir / "next.json").string() + "\"", dir), 0);
+    const auto next = nlohmann::json::parse(Read(dir / "next.json"));
+    EXPECT_EQ(next["stored"], end["stored"]);
+    EXPECT_EQ(next["pickaxe"], end["pickaxe"]);
+    EXPECT_EQ(next["money"], end["money"]);
+}
