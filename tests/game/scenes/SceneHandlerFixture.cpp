@@ -1,5 +1,7 @@
 #include "SceneHandlerFixture.h"
 
+#include "game/audio/SoundManager.h"
+
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
@@ -44,6 +46,10 @@ void SceneHandlerTest::Prepare(Content content, bool withRegistry)
     if (withRegistry)
         MakeSingleton<Korvo::DependencyManager>(world);
     handler = MakeSingleton<SceneHandler>(world);
+    // The game's content plays sounds from its first frames (the pickaxe put
+    // in the miner's hand), as the real start-up's sound manager lets it.
+    if (content == Content::GameContent)
+        MakeSingleton<SoundManager>(world);
     handler->OnLoadingStarted.Subscribe([this](const std::string& name) { started.push_back(name); });
     handler->OnLoadingFinished.Subscribe([this](const std::string& name) { finished.push_back(name); });
 }

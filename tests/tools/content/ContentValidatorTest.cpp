@@ -94,7 +94,11 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
     Edit(gameplay, [](json& scene) {
         json& objects = scene["objects"];
         // Two placed components with one guid, and one without.
-        json copy = objects[0];
+        json copy;
+        for (const json& o : objects)
+            if (o.contains("components") && o["components"][0]["class"] == "GameManager")
+                copy = o;
+        ASSERT_FALSE(copy.is_null());
         copy["id"] = 9001;
         copy["name"] = "Second Manager";
         copy["components"][0]["id"] = 9002;
