@@ -13,6 +13,7 @@
 //   was paid by the first frame that touched the store; the store now opens
 //   during boot and reads every value into memory).
 // - PauseFlush: a write followed by the wait a pause makes for it.
+// - QuitWhileHeld: the same while another program holds the file.
 //
 // Each write benchmark times WRITES single writes, one per simulated frame
 // (a short sleep between them, so the worker commits as it would in a game),
@@ -236,6 +237,55 @@ void PauseFlush(benchmark::State& state)
     });
 }
 
+// The write a quit makes while another program holds the file for writing:
+// the old write waited out its two-second busy timeout; the store's flush
+// gives up after one short wait and keeps the value for the next start's
+// pause.
+template <class Write>
+void HeldWrite(benchmark::State& state, Write&& write)
+{
+    engine::Log::SetConsoleEnabled(false);
+    TempFolder folder;
+    const auto file = MakeStore(folder, 100);
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO preferences VALUES('theirs', 1)", nullptr, nullptr, nullptr);
+    std::vector<double> seconds;
+    int i = 0;
+    write(file, [&](auto&& op) {
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            op(i++);
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(s);
+            seconds.push_back(s);
+        }
+    });
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Summarise(state, seconds);
+}
+
+void QuitWhileHeldSynchronous(benchmark::State& state)
+{
+    HeldWrite(state, [](const std::filesystem::path& file, auto&& timeEach) {
+        SynchronousStore store(file);
+        timeEach([&](int i) { store.SetInt("CurrentMoney", i); });
+    });
+}
+
+void QuitWhileHeldQueued(benchmark::State& state)
+{
+    HeldWrite(state, [](const std::filesystem::path& file, auto&& timeEach) {
+        engine::PreferenceStore store;
+        store.Open(file);
+        timeEach([&](int i) {
+            store.SetInt("CurrentMoney", i);
+            store.Flush();
+        });
+    });
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int keys : {100, 1000, 10000, 100000})
@@ -256,5 +306,16 @@ BENCHMARK(Read)->Apply(Sizes)->Iterations(WRITES);
 BENCHMARK(OpenSynchronous)->Name("Open/Synchronous")->Apply(Sizes)->Iterations(5);
 BENCHMARK(OpenQueued)->Name("Open/Queued")->Apply(Sizes)->Iterations(5);
 BENCHMARK(PauseFlush)->Apply(Sizes)->Iterations(200);
+
+BENCHMARK(QuitWhileHeldSynchronous)
+    ->Name("QuitWhileHeld/Synchronous")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(QuitWhileHeldQueued)
+    ->Name("QuitWhileHeld/Queued")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();
