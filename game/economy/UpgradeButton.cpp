@@ -10,7 +10,13 @@ ENGINE_DEFINE_TYPE(UpgradeButton, DependencyBehaviour)
     t.Field<&UpgradeButton::isBotUpgradeButton>("isBotUpgradeButton");
     t.Field<&UpgradeButton::upgradePanel>("upgradePanel");
     t.Field<&UpgradeButton::playerController>("playerController").Dependency();
-    t.Method<&UpgradeButton::OnPointerUp>("OnPointerUp");
+    t.Method<static_cast<void (UpgradeButton::*)()>(&UpgradeButton::OnPointerUp)>("OnPointerUp");
+}
+
+void UpgradeButton::OnPointerUp(const engine::PointerEventData& data)
+{
+    if (!data.cancelled)
+        OnPointerUp();
 }
 
 void UpgradeButton::OnPointerUp()

@@ -3,16 +3,20 @@
 // set (kind, head, handle, in that order), none while the camera zooms.
 
 #include "engine/core/Object.h"
+#include "engine/ui/PointerEvents.h"
 #include "game/core/DependencyBehaviour.h"
 
 class PlayerController;
 class UpgradePanel;
 
-class UpgradeButton : public DependencyBehaviour {
+class UpgradeButton : public DependencyBehaviour, public engine::PointerHandler {
     ENGINE_OBJECT(UpgradeButton)
 public:
     // The UI toolkit calls this when a pointer releases the button.
     void OnPointerUp();
+    // The UI's release of a press on the button; one the app's going away
+    // caused buys nothing.
+    void OnPointerUp(const engine::PointerEventData& data) override;
 
     bool isPickaxeButton = false;
     bool isTopUpgradeButton = false;
