@@ -1,0 +1,59 @@
+// Deep hierarchies and long build lists: building a parent chain, destroying
+// it, and filling the build's scene list, each at three sizes. The time per
+// element stays flat from 1,000 to 100,000 when the cost is linear; the
+// fitted complexity is printed beside the runs.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/scene/BuildSceneList.h"
+
+using namespace engine;
+
+namespace {
+
+void BuildAndDestroyChain(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    SteppedClock clock;
+    World world(clock);
+    for (auto _ : state) {
+        SceneObject* root = world.CreateObject("Link");
+        Transform* last = &root->GetTransform();
+        for (int i = 1; i < depth; ++i) {
+            SceneObject* o = world.CreateObject("Link");
+            o->GetTransform().SetParent(last, false);
+            last = &o->GetTransform();
+        }
+        world.DestroyImmediate(root);
+    }
+    state.SetComplexityN(depth);
+    state.SetItemsProcessed(state.iterations() * depth);
+}
+BENCHMARK(BuildAndDestroyChain)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void FillBuildList(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("Scene" + std::to_string(i));
+    for (auto _ : state) {
+        BuildSceneList list;
+        for (const std::string& name : names)
+            list.Add(name, "scenes/" + name + ".json");
+        benchmark::DoNotOptimize(list.IndexOf(names.back()));
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(FillBuildList)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
