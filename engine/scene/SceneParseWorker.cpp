@@ -1,5 +1,7 @@
 #include "engine/scene/SceneParseWorker.h"
 
+#include <exception>
+
 #include "engine/core/JsonText.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -47,13 +49,19 @@ void SceneParseWorker::Run()
             queue.pop_front();
         }
 
-        std::string text;
-        if (ReadTextFile(job->absolutePath, text)) {
-            job->progress.store(READ_PROGRESS, std::memory_order_relaxed);
-            job->document = SceneDocument::Parse(text, job->file, job->kind, job->error);
-            job->progress.store(CHECKED_PROGRESS, std::memory_order_relaxed);
-        } else {
-            job->error = SceneFileError{job->file, {}, "the file cannot be read"};
+        // Nothing may escape this thread: that would end the program.
+        try {
+            std::string text;
+            if (ReadTextFile(job->absolutePath, text)) {
+                job->progress.store(READ_PROGRESS, std::memory_order_relaxed);
+                job->document = SceneDocument::Parse(text, job->file, job->kind, job->error);
+                job->progress.store(CHECKED_PROGRESS, std::memory_order_relaxed);
+            } else {
+                job->error = SceneFileError{job->file, {}, "the file cannot be read"};
+            }
+        } catch (const std::exception& e) {
+            job->document = nullptr;
+            job->error = SceneFileError{job->file, {}, std::string("the file cannot be read: ") + e.what()};
         }
         MainThreadQueue::Get().Post([job] {
             if (!job->onParsed)
