@@ -62,18 +62,29 @@ void TextLabel::Populate(UiMesh& mesh, const Rect& r, const Affine2& m, const Gr
     const std::vector<GlyphQuad>& glyphs = Layout(r.width, r.height);
     const float ox = r.x + pass.offset.x;
     const float oy = r.y + pass.offset.y;
-    for (const GlyphQuad& q : glyphs) {
-        Color c = q.tinted ? Color{q.color.r * stateTint.r, q.color.g * stateTint.g, q.color.b * stateTint.b,
-                                   q.color.a * own.a}
-                           : own;
+    // Glyphs in the label's own colour share one packed colour.
+    const auto finish = [&](Color c) {
         if (pass.shadow)
             c = {pass.shadowColor.r, pass.shadowColor.g, pass.shadowColor.b,
                  pass.shadowColor.a * (pass.useAlpha ? c.a : pass.alpha)};
-        if (c.a <= 0.0f)
+        return c;
+    };
+    const Color plain = finish(own);
+    const uint32_t plainPacked = PackColor(plain);
+    for (const GlyphQuad& q : glyphs) {
+        uint32_t packed = plainPacked;
+        if (q.tinted) {
+            const Color c = finish({q.color.r * stateTint.r, q.color.g * stateTint.g, q.color.b * stateTint.b,
+                                    q.color.a * own.a});
+            if (c.a <= 0.0f)
+                continue;
+            packed = PackColor(c);
+        } else if (plain.a <= 0.0f) {
             continue;
+        }
         const Vec2 corners[4] = {m.Apply({ox + q.x0, oy + q.y0}), m.Apply({ox + q.x0, oy + q.y1}),
                                  m.Apply({ox + q.x1, oy + q.y1}), m.Apply({ox + q.x1, oy + q.y0})};
-        mesh.AddQuad(0, corners, {q.u0, q.v0}, {q.u1, q.v1}, PackColor(c), 1.0f);
+        mesh.AddQuad(0, corners, {q.u0, q.v0}, {q.u1, q.v1}, packed, 1.0f);
     }
 }
 
