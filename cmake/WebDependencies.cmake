@@ -36,8 +36,8 @@ web_library(PkgConfig::SNDFILE INCLUDES ${WEB_INCLUDE}
 web_library(PkgConfig::PCRE2 INCLUDES ${WEB_INCLUDE} LIBS ${WEB_LIB}/libpcre2-8.a DEFINES PCRE2_STATIC=1)
 web_library(PkgConfig::EPOXY)
 web_library(PkgConfig::EGL)
-web_library(PkgConfig::STB INCLUDES ${WEB_INCLUDE}/stb)
-web_library(Freetype::Freetype INCLUDES ${WEB_INCLUDE}/freetype2 LIBS ${WEB_LIB}/libfreetype.a)
+web_library(PkgConfig::STB INCLUDES ${WEB_INCLUDE}/stb LIBS ${WEB_LIB}/libstb.a)
+web_library(PkgConfig::FREETYPE INCLUDES ${WEB_INCLUDE}/freetype2 LIBS ${WEB_LIB}/libfreetype.a)
 web_library(CLI11::CLI11 INCLUDES ${WEB_INCLUDE})
 set(GLM_INCLUDE_DIR ${WEB_INCLUDE})
 

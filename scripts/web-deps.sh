@@ -143,11 +143,35 @@ build_sqlite() {
 # folders (the host's /usr/include as a whole would break emcc's libc).
 copy_headers() {
   local d
-  for d in nlohmann glm fmt stb; do
+  for d in nlohmann glm fmt stb CLI; do
     if [ -d "/usr/include/$d" ] && [ ! -d "$PREFIX/include/$d" ]; then
       cp -r "/usr/include/$d" "$PREFIX/include/"
     fi
   done
+}
+
+# Debian's libstb is the single-file libraries compiled once; do the same with
+# emcc, from the host package's headers, whenever that package changes.
+build_stb() {
+  local version stamp="$PREFIX/.built-stb" dir="$CACHE/stb"
+  version=$(dpkg-query -W -f='${Version}' libstb-dev)
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+    return
+  fi
+  mkdir -p "$dir"
+  cat >"$dir/stb.c" <<'STB'
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+STB
+  emcc -O2 -I"$PREFIX/include/stb" -c "$dir/stb.c" -o "$dir/stb.o"
+  emar rcs "$PREFIX/lib/libstb.a" "$dir/stb.o"
+  echo "$version" >"$stamp"
 }
 
 ensure_deb_src
@@ -161,4 +185,5 @@ build_once flac flac
 build_once opus opus
 build_once libsndfile sndfile
 copy_headers
+build_stb
 echo "$PREFIX"
