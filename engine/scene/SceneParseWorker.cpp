@@ -21,6 +21,13 @@ SceneParseWorker::~SceneParseWorker()
 
 void SceneParseWorker::Submit(std::shared_ptr<SceneParseJob> job)
 {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the job is done here, and its result
+    // still reaches the main thread queue, so callers see the same order.
+    Process(job);
+    job->finished.store(true, std::memory_order_release);
+    return;
+#endif
     {
         std::lock_guard lock(mutex);
         queue.push_back(std::move(job));
@@ -49,33 +56,38 @@ void SceneParseWorker::Run()
             queue.pop_front();
         }
 
-        // Nothing may escape this thread: that would end the program.
-        try {
-            std::string text;
-            if (ReadTextFile(job->absolutePath, text)) {
-                job->progress.store(READ_PROGRESS, std::memory_order_relaxed);
-                job->document = SceneDocument::Parse(text, job->file, job->kind, job->error);
-                job->progress.store(CHECKED_PROGRESS, std::memory_order_relaxed);
-            } else {
-                job->error = SceneFileError{job->file, {}, "the file cannot be read"};
-            }
-        } catch (const std::exception& e) {
-            job->document = nullptr;
-            job->error = SceneFileError{job->file, {}, std::string("the file cannot be read: ") + e.what()};
-        }
-        MainThreadQueue::Get().Post([job] {
-            if (!job->onParsed)
-                return;
-            auto handOver = std::move(job->onParsed);
-            job->onParsed = nullptr;
-            handOver(*job);
-        });
+        Process(job);
         {
             std::lock_guard lock(mutex);
             job->finished.store(true, std::memory_order_release);
         }
         finished.notify_all();
     }
+}
+
+void SceneParseWorker::Process(const std::shared_ptr<SceneParseJob>& job)
+{
+    // Nothing may escape the worker thread: that would end the program.
+    try {
+        std::string text;
+        if (ReadTextFile(job->absolutePath, text)) {
+            job->progress.store(READ_PROGRESS, std::memory_order_relaxed);
+            job->document = SceneDocument::Parse(text, job->file, job->kind, job->error);
+            job->progress.store(CHECKED_PROGRESS, std::memory_order_relaxed);
+        } else {
+            job->error = SceneFileError{job->file, {}, "the file cannot be read"};
+        }
+    } catch (const std::exception& e) {
+        job->document = nullptr;
+        job->error = SceneFileError{job->file, {}, std::string("the file cannot be read: ") + e.what()};
+    }
+    MainThreadQueue::Get().Post([job] {
+        if (!job->onParsed)
+            return;
+        auto handOver = std::move(job->onParsed);
+        job->onParsed = nullptr;
+        handOver(*job);
+    });
 }
 
 } // namespace engine

@@ -49,6 +49,8 @@ public:
 
 private:
     void Run();
+    // Reads and checks one job's file and posts the result to the main thread.
+    static void Process(const std::shared_ptr<SceneParseJob>& job);
 
     std::mutex mutex;
     std::condition_variable wake;     // new job or stop
