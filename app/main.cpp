@@ -1,12 +1,9 @@
 // The game's executable: boots the framework and runs frames, in a window or
 // headless.
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "Autoplay.h"
 #include "CommandLine.h"
@@ -23,7 +20,8 @@
 #include "engine/core/World.h"
 #include "engine/scene/AssetPaths.h"
 #include "engine/platform/GraphicsContext.h"
-#include "engine/platform/Display.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/PersistentFolder.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -104,7 +102,15 @@ int main(int argc, char** argv)
     auto& render = world.System<engine::RenderSystem>();
     render.SetContext(graphics.get());
 
-    GameStartup::Boot(world);
+    // The player's folder is ready at once on a desktop; in a browser it is
+    // loaded from the browser's storage first, and the game boots when it is.
+    bool dataReady = false;
+    engine::PersistentFolder::Mount(engine::Paths::DataDir(), [&dataReady] { dataReady = true; });
+    // A page that is hidden gets no frames: pause (and so save) right away.
+    engine::PersistentFolder::OnPageHidden([&events](bool hidden) { events.SetPaused(hidden); });
+    bool booted = dataReady;
+    if (booted)
+        GameStartup::Boot(world);
     const std::optional<long> frameLimit = FrameLimit(options);
     if (!frameLimit)
         engine::Log::Info("Running; press Ctrl-C to quit");
@@ -118,29 +124,32 @@ int main(int argc, char** argv)
     for (const ScreenshotRequest& r : options.screenshots)
         shots.emplace_back(static_cast<long>(std::llround(r.seconds * 60.0)), r.file);
     std::unique_ptr<Autoplay> bot = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
-    using FrameClock = std::chrono::steady_clock;
-    auto nextFrame = FrameClock::now();
-    for (long frame = 0; !events.QuitRequested() && (!frameLimit || frame < *frameLimit); ++frame) {
-        playback.Step(frame, input);
-        if (bot)
-            bot->Step();
-        for (const auto& [at, file] : shots)
-            if (at == frame && graphics)
-                render.RequestScreenshot(file);
-        world.Frame();
-        if (!options.headless) {
-            // A window waits for vsync when it presents; this keeps to about 60
-            // frames a second (or the rate asked for: FPSUnlock follows the
-            // display's refresh rate) where the display does not, and never
-            // catches up on frames lost to a stall.
-            const int rate = std::clamp(engine::Display::TargetFrameRate().value_or(60), 1, 1000);
-            nextFrame += std::chrono::microseconds(1000000 / rate);
-            const auto now = FrameClock::now();
-            if (nextFrame < now - std::chrono::milliseconds(50))
-                nextFrame = now;
-            std::this_thread::sleep_until(nextFrame);
-        }
-    }
+    long frame = 0;
+    // A window waits for vsync when it presents; the loop also keeps to the
+    // target frame rate (60, or the display's with FPSUnlock) where it does not.
+    engine::RunMainLoop(
+        [&]() -> bool {
+            if (!booted) {
+                if (!dataReady)
+                    return true;
+                GameStartup::Boot(world);
+                booted = true;
+            }
+            if (events.QuitRequested() || (frameLimit && frame >= *frameLimit))
+                return false;
+            playback.Step(frame, input);
+            if (bot)
+                bot->Step();
+            for (const auto& [at, file] : shots)
+                if (at == frame && graphics)
+                    render.RequestScreenshot(file);
+            world.Frame();
+            if (frame == 0)
+                engine::AnnounceFirstFrame();
+            ++frame;
+            return true;
+        },
+        !options.headless);
     // Pictures asked for past the end of the run are taken of the last frame.
     for (const auto& [at, file] : shots)
         if (at >= frameLimit.value_or(0) && graphics) {

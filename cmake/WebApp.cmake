@@ -5,7 +5,7 @@ target_link_options(miner PRIVATE
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
-  -lopenal -lidbfs.js
+  -lopenal -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/engine/platform/web/shell.html"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans.ttf@${WEB_FONTS}/DejaVuSans.ttf"

@@ -21,6 +21,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/platform/PersistentFolder.h"
 
 namespace engine {
 
@@ -432,7 +433,9 @@ public:
     {
         if (db && !PrepareStatements())
             Disconnect();
+#ifndef __EMSCRIPTEN__
         thread = std::thread([this] { Run(); });
+#endif
     }
 
     ~PreferenceWriter()
@@ -442,7 +445,8 @@ public:
             stopping = true;
         }
         wake.notify_one();
-        thread.join();
+        if (thread.joinable())
+            thread.join();
         Disconnect();
     }
 
@@ -465,6 +469,7 @@ public:
         }
         if (wake)
             this->wake.notify_one();
+        CommitHere(false);
     }
 
     void Wipe()
@@ -476,10 +481,16 @@ public:
             ++seq;
         }
         wake.notify_one();
+        CommitHere(false);
     }
 
     bool Flush()
     {
+#ifdef __EMSCRIPTEN__
+        CommitHere(true);
+        std::lock_guard done(mutex);
+        return committed >= seq;
+#endif
         std::unique_lock lock(mutex);
         const uint64_t target = seq;
         if (committed >= target)
@@ -531,39 +542,61 @@ private:
                     return;
                 continue;
             }
-            Batch batch = std::move(pending);
-            pending = Batch{};
-            const uint64_t upTo = seq;
-            retry = false;
-            lock.unlock();
-            std::string error;
-            const bool ok = Commit(batch, error);
-            lock.lock();
-            ++attempts;
-            if (ok) {
-                committed = upTo;
-                if (failing)
-                    Report("The preferences are stored in " + file.string() + " again", false);
-                failing = false;
-                failureReported = false;
-            } else {
-                // What failed goes back in front of what came since.
-                if (!pending.wipe) {
-                    for (auto& [key, value] : pending.changes)
-                        batch.changes.insert_or_assign(key, std::move(value));
-                    pending = std::move(batch);
-                }
-                failedAt = upTo;
-                failing = true;
-                if (!failureReported) {
-                    failureReported = true;
-                    Report("The preferences cannot be stored in " + file.string() + " (" + error +
-                               "); they are kept in memory and written again at the next pause",
-                           true);
-                }
-            }
-            settled.notify_all();
+            CommitPending(lock);
         }
+    }
+
+    // Commits what is waiting as one transaction, with `lock` held on entry
+    // and on return (it is let go while the file is written).
+    void CommitPending(std::unique_lock<std::mutex>& lock)
+    {
+        Batch batch = std::move(pending);
+        pending = Batch{};
+        const uint64_t upTo = seq;
+        retry = false;
+        lock.unlock();
+        std::string error;
+        const bool ok = Commit(batch, error);
+        lock.lock();
+        ++attempts;
+        if (ok) {
+            committed = upTo;
+            if (failing)
+                Report("The preferences are stored in " + file.string() + " again", false);
+            failing = false;
+            failureReported = false;
+        } else {
+            // What failed goes back in front of what came since.
+            if (!pending.wipe) {
+                for (auto& [key, value] : pending.changes)
+                    batch.changes.insert_or_assign(key, std::move(value));
+                pending = std::move(batch);
+            }
+            failedAt = upTo;
+            failing = true;
+            if (!failureReported) {
+                failureReported = true;
+                Report("The preferences cannot be stored in " + file.string() + " (" + error +
+                           "); they are kept in memory and written again at the next pause",
+                       true);
+            }
+        }
+        settled.notify_all();
+    }
+
+    // Without threads (the browser) every write is committed where it is
+    // made, into the in-memory file system; the folder then goes to the
+    // browser's storage in the background.
+    void CommitHere([[maybe_unused]] bool retrying)
+    {
+#ifdef __EMSCRIPTEN__
+        std::unique_lock lock(mutex);
+        if (pending.Empty() || (failing && !retrying))
+            return;
+        CommitPending(lock);
+        lock.unlock();
+        PersistentFolder::Flush();
+#endif
     }
 
     void Report(std::string message, bool isError)

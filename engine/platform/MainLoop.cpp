@@ -1,8 +1,10 @@
 #include "engine/platform/MainLoop.h"
 
+#include <algorithm>
 #include <chrono>
-#include <memory>
 #include <thread>
+
+#include "engine/platform/Display.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -13,49 +15,49 @@ namespace engine {
 #ifdef __EMSCRIPTEN__
 
 namespace {
-std::function<bool()>& Frame()
-{
-    static std::function<bool()> frame;
-    return frame;
-}
+const std::function<bool()>* browserFrame = nullptr;
 
 void BrowserFrame()
 {
-    if (!Frame()())
+    if (!(*browserFrame)())
         emscripten_cancel_main_loop();
 }
 } // namespace
 
-void RunMainLoop(std::function<bool()> frame, bool)
+void RunMainLoop(const std::function<bool()>& frame, bool)
 {
-    Frame() = std::move(frame);
-    // 0: at the browser's animation-frame rate. Not simulating an infinite
-    // loop, so main returns and its locals must outlive it (the caller keeps
-    // them static or on the heap).
-    emscripten_set_main_loop(BrowserFrame, 0, false);
+    browserFrame = &frame;
+    // 0: at the browser's animation-frame rate. `true` leaves main here for
+    // good without unwinding its stack, so `frame` and what it refers to live on.
+    emscripten_set_main_loop(BrowserFrame, 0, true);
 }
 
-bool MainLoopOutlivesMain() { return true; }
+EM_JS(void, MinerFirstFrame, (), {
+    if (Module.onFirstFrame)
+        Module.onFirstFrame();
+});
+
+void AnnounceFirstFrame() { MinerFirstFrame(); }
 
 #else
 
-void RunMainLoop(std::function<bool()> frame, bool paced)
+void RunMainLoop(const std::function<bool()>& frame, bool paced)
 {
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
     while (frame()) {
-        if (paced) {
-            next += std::chrono::microseconds(16667);
-            // After a long stall, start pacing again from now instead of
-            // running a burst of frames to catch up.
-            if (next < Clock::now())
-                next = Clock::now();
-            std::this_thread::sleep_until(next);
-        }
+        if (!paced)
+            continue;
+        const int rate = std::clamp(Display::TargetFrameRate().value_or(60), 1, 1000);
+        next += std::chrono::microseconds(1000000 / rate);
+        const auto now = Clock::now();
+        if (next < now - std::chrono::milliseconds(50))
+            next = now;
+        std::this_thread::sleep_until(next);
     }
 }
 
-bool MainLoopOutlivesMain() { return false; }
+void AnnounceFirstFrame() {}
 
 #endif
 

@@ -1,20 +1,22 @@
 #pragma once
 // Drives the program's frames. On a desktop it is a plain loop that returns
-// when the frame function says to stop; in a browser the page must get control
-// back between frames, so the function runs once per animation frame and
-// RunMainLoop returns at once (the program lives on in the page).
+// when the frame function says to stop. In a browser the page must get
+// control back between frames: the function runs once per animation frame,
+// and RunMainLoop never returns to its caller (the caller's locals stay
+// alive, since its stack is never unwound; the page closing ends the game).
 
 #include <functional>
 
 namespace engine {
 
-// `frame` returns false to stop. `paced` sleeps to about 60 frames a second
-// on a desktop (a window whose swap does not wait for vsync); the browser
-// paces itself.
-void RunMainLoop(std::function<bool()> frame, bool paced);
+// `frame` returns false to stop. `paced` keeps a desktop loop to the target
+// frame rate (Display::TargetFrameRate, else 60 a second) for a window whose
+// swap does not wait for vsync, never catching up on frames lost to a stall;
+// the browser paces itself.
+void RunMainLoop(const std::function<bool()>& frame, bool paced);
 
-// True where RunMainLoop returns before the frames end (the browser): code
-// after it must not tear the game down.
-bool MainLoopOutlivesMain();
+// Tells the page that the first frame is drawn (it hides its loading
+// screen); nothing on a desktop.
+void AnnounceFirstFrame();
 
 } // namespace engine

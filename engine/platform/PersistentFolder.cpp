@@ -18,7 +18,19 @@ std::function<void()>& Ready()
     static std::function<void()> ready;
     return ready;
 }
+
+std::function<void(bool)>& Hidden()
+{
+    static std::function<void(bool)> hidden;
+    return hidden;
+}
 } // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void miner_page_hidden(int hidden)
+{
+    if (Hidden())
+        Hidden()(hidden != 0);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void miner_persistent_folder_loaded(int ok)
 {
@@ -28,57 +40,58 @@ extern "C" EMSCRIPTEN_KEEPALIVE void miner_persistent_folder_loaded(int ok)
         ready();
 }
 
+// The folder is filled from IndexedDB before the game reads it. Writing
+// back is coalesced: a request while a write runs queues one more, never
+// more. Hiding or leaving the page pauses the game (which saves), then
+// writes back.
+EM_JS(void, MinerMountFolder, (const char* folder), {
+    const dir = UTF8ToString(folder);
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
+    const sync = {busy: false, again: false};
+    Module.minerFlush = function() {
+        if (sync.busy) {
+            sync.again = true;
+            return;
+        }
+        sync.busy = true;
+        FS.syncfs(false, function(err) {
+            sync.busy = false;
+            if (err)
+                console.warn('miner: writing the save folder to the browser storage failed: ' + err);
+            if (sync.again) {
+                sync.again = false;
+                Module.minerFlush();
+            }
+        });
+    };
+    const hidden = function(isHidden) {
+        Module.ccall('miner_page_hidden', null, ['number'], [isHidden ? 1 : 0]);
+        Module.minerFlush();
+    };
+    document.addEventListener('visibilitychange', function() { hidden(document.visibilityState === 'hidden'); });
+    window.addEventListener('pagehide', function() { hidden(true); });
+    FS.syncfs(true, function(err) {
+        if (err)
+            console.warn('miner: reading the save folder from the browser storage failed: ' + err);
+        Module.ccall('miner_persistent_folder_loaded', null, ['number'], [err ? 0 : 1]);
+    });
+});
+
+EM_JS(void, MinerFlushFolder, (), {
+    if (Module.minerFlush)
+        Module.minerFlush();
+});
+
 void Mount(const std::filesystem::path& dir, std::function<void()> ready)
 {
     Ready() = std::move(ready);
-    const std::string path = dir.string();
-    // The folder is filled from IndexedDB before the game reads it. Writing
-    // back is coalesced: a request while a write runs queues one more, never
-    // more. Hiding or leaving the page writes back too.
-    EM_ASM(
-        {
-            const dir = UTF8ToString($0);
-            FS.mkdirTree(dir);
-            FS.mount(IDBFS, {}, dir);
-            Module.minerSync = {busy : false, again : false};
-            Module.minerFlush = function() {
-                const s = Module.minerSync;
-                if (s.busy) {
-                    s.again = true;
-                    return;
-                }
-                s.busy = true;
-                FS.syncfs(false, function(err) {
-                    s.busy = false;
-                    if (err)
-                        console.warn('miner: writing the save folder to the browser storage failed: ' + err);
-                    if (s.again) {
-                        s.again = false;
-                        Module.minerFlush();
-                    }
-                });
-            };
-            document.addEventListener('visibilitychange', function() {
-                if (document.visibilityState === 'hidden')
-                    Module.minerFlush();
-            });
-            window.addEventListener('pagehide', function() { Module.minerFlush(); });
-            FS.syncfs(true, function(err) {
-                if (err)
-                    console.warn('miner: reading the save folder from the browser storage failed: ' + err);
-                Module.ccall('miner_persistent_folder_loaded', null, ['number'], [err ? 0 : 1]);
-            });
-        },
-        path.c_str());
+    MinerMountFolder(dir.string().c_str());
 }
 
-void Flush()
-{
-    EM_ASM({
-        if (Module.minerFlush)
-            Module.minerFlush();
-    });
-}
+void OnPageHidden(std::function<void(bool hidden)> handler) { Hidden() = std::move(handler); }
+
+void Flush() { MinerFlushFolder(); }
 
 bool IsEmulated() { return true; }
 
@@ -89,6 +102,8 @@ void Mount(const std::filesystem::path&, std::function<void()> ready)
     if (ready)
         ready();
 }
+
+void OnPageHidden(std::function<void(bool hidden)>) {}
 
 void Flush() {}
 

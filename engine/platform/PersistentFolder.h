@@ -19,6 +19,12 @@ void Mount(const std::filesystem::path& dir, std::function<void()> ready);
 // Cheap to call after every commit: writes are coalesced, one at a time.
 void Flush();
 
+// `handler(true)` runs when the page is hidden (another tab, the phone's home
+// screen, the tab closing) and `handler(false)` when it is shown again, before
+// the folder is written back. A hidden page gets no frames, so whatever must
+// be saved is saved from here. Never called on a desktop.
+void OnPageHidden(std::function<void(bool hidden)> handler);
+
 // True in a browser, where Flush is needed.
 bool IsEmulated();
 
