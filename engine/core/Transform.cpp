@@ -13,11 +13,44 @@ Vec3 SafeDivide(Vec3 a, Vec3 b)
     auto d = [](float x, float y) { return std::fabs(y) > Mathf::EPSILON ? x / y : 0.0f; };
     return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
 }
+
+// Calls `step` for `t`'s ancestors from the root down, then for `t`: the
+// order in which world values are composed. No recursion, so a hierarchy of
+// any depth fits; only a very deep one needs the heap.
+template <class Step>
+void FromRootDown(const Transform* t, Step&& step)
+{
+    constexpr size_t INLINE = 64;
+    const Transform* near[INLINE];
+    size_t n = 0;
+    std::vector<const Transform*> far;
+    for (; t; t = t->Parent()) {
+        if (n < INLINE)
+            near[n++] = t;
+        else
+            far.push_back(t);
+    }
+    for (auto it = far.rbegin(); it != far.rend(); ++it)
+        step(**it);
+    while (n > 0)
+        step(*near[--n]);
+}
 } // namespace
 
 void Transform::SetPositionUnderParent(Vec3 world) { localPosition = parent->InverseTransformPoint(world); }
 
-Quat Transform::Rotation() const { return parent ? parent->Rotation() * localRotation : localRotation; }
+Quat Transform::Rotation() const
+{
+    if (!parent)
+        return localRotation;
+    Quat r;
+    bool first = true;
+    FromRootDown(this, [&](const Transform& t) {
+        r = first ? t.localRotation : r * t.localRotation;
+        first = false;
+    });
+    return r;
+}
 
 void Transform::SetRotation(Quat world)
 {
@@ -26,7 +59,15 @@ void Transform::SetRotation(Quat world)
 
 Vec3 Transform::LossyScale() const
 {
-    return parent ? Vec3::Scale(parent->LossyScale(), localScale) : localScale;
+    if (!parent)
+        return localScale;
+    Vec3 s;
+    bool first = true;
+    FromRootDown(this, [&](const Transform& t) {
+        s = first ? t.localScale : Vec3::Scale(s, t.localScale);
+        first = false;
+    });
+    return s;
 }
 
 void Transform::SetPositionAndRotation(Vec3 position, Quat rotation)
@@ -45,14 +86,19 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp)
 
 Vec3 Transform::TransformPoint(Vec3 local) const
 {
-    Vec3 p = localPosition + localRotation * Vec3::Scale(localScale, local);
-    return parent ? parent->TransformPoint(p) : p;
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent)
+        p = t->localPosition + t->localRotation * Vec3::Scale(t->localScale, p);
+    return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const
 {
-    const Vec3 inParent = parent ? parent->InverseTransformPoint(world) : world;
-    return SafeDivide(localRotation.Inverse() * (inParent - localPosition), localScale);
+    Vec3 p = world;
+    FromRootDown(this, [&](const Transform& t) {
+        p = SafeDivide(t.localRotation.Inverse() * (p - t.localPosition), t.localScale);
+    });
+    return p;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays)

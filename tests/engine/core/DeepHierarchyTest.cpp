@@ -91,6 +91,19 @@ TEST_F(DeepHierarchy, ActiveFlagAndSceneReachTheDeepestObject)
     EXPECT_EQ(&deepest->GetTransform().Root(), &holder->GetTransform());
 }
 
+TEST_F(DeepHierarchy, WorldPlacementOfTheDeepestObject)
+{
+    BuildChain(DEPTH);
+    for (SceneObject* o : chain)
+        o->GetTransform().SetLocalPosition({0, 1, 0});
+    chain.front()->GetTransform().SetLocalScale({2, 2, 2});
+    Transform& deepest = chain.back()->GetTransform();
+    EXPECT_FLOAT_EQ(deepest.Position().y, 1 + 2.0f * (DEPTH - 1));
+    EXPECT_EQ(deepest.Rotation(), Quat::Identity());
+    EXPECT_EQ(deepest.LossyScale(), (Vec3{2, 2, 2}));
+    EXPECT_NEAR(deepest.InverseTransformPoint({0, 1, 0}).y, -(DEPTH - 1.0f), 1.0f);
+}
+
 TEST_F(DeepHierarchy, ReparentingStillRefusesCycles)
 {
     BuildChain(4);
