@@ -1,5 +1,7 @@
 #include "game/debug/DebugInterceptControl.h"
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/TextLabel.h"
@@ -83,8 +85,15 @@ void DebugInterceptControl::AddEntry(std::string_view text)
 void DebugInterceptControl::Listen()
 {
     // One listener for the run, whatever consoles come and go: the list is shared.
-    static const Log::ListenerId id = Log::AddListener([](const LogEntry& entry) { AddEntry(FormatEntry(entry)); });
-    (void)id;
+    static bool listening = false;
+    if (listening)
+        return;
+    listening = true;
+    static Log::ListenerId id = 0;
+    id = Log::AddListener([](const LogEntry& entry) { AddEntry(FormatEntry(entry)); });
+    // The list goes with the program's other statics; nothing logged while
+    // they go may reach it.
+    std::atexit([] { Log::RemoveListener(id); });
 }
 
 void DebugInterceptControl::OnCreate()

@@ -79,10 +79,14 @@ void TutorialManager::StartUpgradeTutorial()
 
 void TutorialManager::BeginStage(int stage, Activator* zone)
 {
-    if (stage != MINE_STAGE)
-        if (SceneObject* old = currentArrow.Get())
-            Destroy(old);
+    // One arrow and one wait at a time, even when a stage method is called
+    // again at its own stage.
+    if (SceneObject* old = currentArrow.Get())
+        Destroy(old);
     currentArrow = nullptr;
+    if (stageWait)
+        StopRoutine(stageWait);
+    stageWait = 0;
 
     if (!zone)
         Log::Warning("TutorialManager \"" + GetObject().Name() + "\": stage " + std::to_string(stage) +
@@ -104,15 +108,16 @@ void TutorialManager::BeginStage(int stage, Activator* zone)
     }
 
     switch (stage) {
-    case MINE_STAGE: StartRoutine(WaitForMine()); break;
-    case SELL_STAGE: StartRoutine(WaitForMoney()); break;
-    case UPGRADE_STAGE: StartRoutine(WaitForUpgrade()); break;
+    case MINE_STAGE: stageWait = StartRoutine(WaitForMine()); break;
+    case SELL_STAGE: stageWait = StartRoutine(WaitForMoney()); break;
+    case UPGRADE_STAGE: stageWait = StartRoutine(WaitForUpgrade()); break;
     default: break;
     }
 }
 
 void TutorialManager::Advance()
 {
+    stageWait = 0; // the wait that calls this ends with it
     ++tutorialStage;
     if (TutorialPanel* panel = tutorialPanel.Get())
         panel->ActivatePanel(tutorialStage);

@@ -58,12 +58,14 @@ public:
 
 private:
     void StartSellTutorial();
-    // Puts a new arrow over `zone` (replacing the old one from the selling
-    // stage on) and starts the stage's wait.
+    // Puts a new arrow over `zone` in place of the old one and starts the
+    // stage's wait in place of the old one.
     void BeginStage(int stage, Activator* zone);
 
     engine::Routine WaitForMine();
     engine::Routine WaitForMoney();
     engine::Routine WaitForUpgrade();
     void Advance();
+
+    engine::RoutineId stageWait = 0; // the running stage's wait
 };

@@ -33,7 +33,10 @@ void TutorialPanel::ActivatePanel(int id)
         activePanel = movementTutorialPanel;
         if (MovementTutorial* hand = movementTutorial.Get())
             hand->PlayTapSequence();
-        StartRoutine(WaitForMovement());
+        // Shown again, the panel still waits once.
+        if (movementWait)
+            StopRoutine(movementWait);
+        movementWait = StartRoutine(WaitForMovement());
         break;
     case TutorialManager::MINE_STAGE: activePanel = mineTutorialPanel; break;
     case TutorialManager::SELL_STAGE: activePanel = sellTutorialPanel; break;
@@ -53,6 +56,7 @@ Routine TutorialPanel::WaitForMovement()
 {
     const auto running = [this] { return playerController && playerController->isMoving; };
     co_await WaitUntil{running};
+    movementWait = 0;
     if (MovementTutorial* hand = movementTutorial.Get())
         hand->moveTween.Kill();
     if (TutorialManager* manager = tutorialManager.Get()) {

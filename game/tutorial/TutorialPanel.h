@@ -39,4 +39,6 @@ public:
 
 private:
     engine::Routine WaitForMovement();
+
+    engine::RoutineId movementWait = 0;
 };

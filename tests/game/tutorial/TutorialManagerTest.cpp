@@ -262,6 +262,29 @@ TEST_F(TutorialTest, StageMethodsAtTheWrongStageDoNothing)
     EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MovementPanel"});
 }
 
+// Called again at its own stage, a stage keeps one arrow and one wait: the
+// stage still advances by exactly one.
+TEST_F(TutorialTest, AStageStartedTwiceStillAdvancesOnce)
+{
+    Build();
+    Step(3);
+    panels->ActivatePanel(0); // the first panel shown again
+    button->OnPointerDown();
+    Step();
+    button->OnPointerUp();
+    EXPECT_EQ(manager->tutorialStage, 1);
+    manager->StartMineTutorial();
+    Step();
+    EXPECT_EQ(Arrows().size(), 1u);
+
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() >= 2; });
+    Step(3);
+    EXPECT_EQ(manager->tutorialStage, 2);
+    EXPECT_EQ(ShownPanels(), std::vector<std::string>{"SellPanel"});
+    ExpectArrowOver(area->activator.Get());
+}
+
 // The arrow faces the camera, bobs one unit down and back, wears its colour,
 // and pulses the border of the indicator it points at; once it goes, the
 // border keeps the colour it had.
