@@ -31,7 +31,9 @@ protected:
     {
         world.CreateScene("UI");
         PersistentBehaviourSetup::CreatePersistentInstance(Korvo::DependencyManager::StaticType());
+        // Its events only: enabled, its first frame would load the real game's scenes.
         handler = Make("-SceneHandler")->AddComponent<SceneHandler>();
+        handler->SetEnabled(false);
         handler->BecomeInstance();
         canvasObject = Make("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
@@ -102,14 +104,17 @@ TEST_F(UiManagerTest, StatePanelsFollowTheGameState)
     EXPECT_TRUE(play2->GetObject().ActiveSelf());
     EXPECT_FALSE(over->GetObject().ActiveSelf());
 
-    // A restart's new manager takes over, with the same panels.
-    Destroy(&gm->GetObject());
-    Step();
+    // A restart's new manager takes over, with the same panels; the old one
+    // reaches nothing any more.
     holder->SetActive(true);
     GameManager* next = MakeGameManager();
     Step();
     EXPECT_FALSE(holder->ActiveSelf());
     EXPECT_EQ(ui->gameManager.Get(), next);
+    lose->SetActive(false);
+    gm->LoseGame();
+    EXPECT_FALSE(lose->ActiveSelf());
+    EXPECT_TRUE(play->GetObject().ActiveSelf());
     next->LoseGame();
     EXPECT_TRUE(lose->ActiveSelf());
     EXPECT_TRUE(over->GetObject().ActiveSelf());
@@ -265,3 +270,4 @@ TEST_F(UiManagerTest, PopInTwiceEndsAtFullScale)
     EXPECT_TRUE(Near(o->GetTransform().LocalScale(), {2, 2, 2}));
     world.time.timeScale = 1.0f;
 }
+
