@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "game/core/ObjectExtensions.h"
+#include "game/util/EditorMarks.h"
 
 ENGINE_DEFINE_TYPE(SoundData, void)
 {
@@ -14,7 +15,7 @@ ENGINE_DEFINE_TYPE(SoundData, void)
     t.Field<&SoundData::fadeOut>("fadeOut").Private();
     t.Field<&SoundData::fadeSignature>("fadeSignature").Private();
     t.Field<&SoundData::useLoopPoints>("useLoopPoints").Private();
-    t.Field<&SoundData::loopPoints>("loopPoints").Private();
+    t.Field<&SoundData::loopPoints>("loopPoints").Private().FieldMark(EditorMarks::VECTOR_RANGE);
 }
 
 SoundData::SoundData(engine::AudioClip* audioClip, float pitch, float volume, float fadeIn, float fadeOut,

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/Korvo/DependencyManager.h"
+#include "game/util/EditorMarks.h"
 
 using namespace engine;
 
@@ -11,7 +12,7 @@ namespace Korvo {
 ENGINE_DEFINE_TYPE(DependencyBehaviour, Component)
 {
     t.FullName("Korvo.DependencyBehaviour");
-    t.Field<&DependencyBehaviour::guid>("guid").Protected();
+    t.Field<&DependencyBehaviour::guid>("guid").Protected().FieldMark(EditorMarks::READ_ONLY);
     t.Field<&DependencyBehaviour::dependenciesRegistered>("dependenciesRegistered").Protected().RunTime();
 }
 
