@@ -233,6 +233,9 @@ void PlayerController::CamReposition()
         return;
     cashedCamRot = c->GetTransform().EulerAngles();
     Ref<SceneObject> camera = c;
+    // Kept alive when done, so the one of the last visit goes first: a tween
+    // per shop visit would otherwise pile up for the rest of the game.
+    camTween.Kill();
     camTween = Tweens::Move(c->GetTransform(), view->GetTransform().Position(), camSpeed)
                    .SetSpeedBased()
                    .SetEase(Ease::Linear)

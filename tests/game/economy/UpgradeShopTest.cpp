@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/economy/UpgradeButton.h"
@@ -214,6 +216,24 @@ TEST_F(UpgradeShopTest, AStrayColliderInTheShopOpensNothing)
     EXPECT_FALSE(shop->panelHasOpend);
     EXPECT_TRUE(Near(miner->cam->GetTransform().Position(), camera));
     EXPECT_FALSE(miner->isInZoom);
+}
+
+// The camera's move to the shop view is kept alive when done; the next visit's
+// replaces it, so a long game does not pile one up per visit.
+TEST_F(UpgradeShopTest, ShopVisitsLeaveNoTweensBehind)
+{
+    Load();
+    Step(5);
+    miner->CamReposition();
+    Step(60);
+    const int settled = Tweens::System().ActiveCount();
+    for (int visit = 0; visit < 20; ++visit) {
+        miner->ReturnCam();
+        Step(60);
+        miner->CamReposition();
+        Step(60);
+    }
+    EXPECT_EQ(Tweens::System().ActiveCount(), settled);
 }
 
 TEST_F(UpgradeShopTest, TheCloseButtonHidesThePanelAndReturnsTheCamera)
