@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiSprites.h"
+#include "engine/ui/SpriteInfo.h"
 
 namespace engine {
 

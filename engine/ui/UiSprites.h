@@ -12,15 +12,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/SpriteInfo.h"
 
 namespace engine {
-
-struct SpriteInfo {
-    int texture = 0;   // 0: the UI atlas; otherwise an index into the file textures
-    Vec2 uv0, uv1;     // bottom left, top right
-    Vec2 pixelSize;    // the sprite's size in its own pixels
-    Vec4 border;       // nine-slice border in sprite pixels: left, bottom, right, top
-};
 
 struct SpriteTexture {
     std::string name;

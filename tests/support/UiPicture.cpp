@@ -11,11 +11,13 @@
 using namespace engine;
 
 UiPictureResult CompareUiPicture(World& world, int width, int height, const std::string& referenceDir,
-                                 const std::string& name, int tolerance, double allowedShare)
+                                 const std::string& name, int tolerance, double allowedShare, bool gles)
 {
     UiPictureResult result;
     std::string error;
-    auto context = CreateOffscreenContext({.width = width, .height = height, .samples = 1}, error);
+    auto context = CreateOffscreenContext(
+        {.width = width, .height = height, .samples = 1, .api = gles ? GraphicsApi::Gles30 : GraphicsApi::GlCore33},
+        error);
     if (!context)
         return result;
     result.drawn = true;
@@ -29,8 +31,8 @@ UiPictureResult CompareUiPicture(World& world, int width, int height, const std:
     const std::string ref = referenceDir + "/" + name + ".png";
     const std::filesystem::path outDir = std::filesystem::absolute("ui-test-output");
     std::filesystem::create_directories(outDir);
-    const std::string out = (outDir / (name + ".png")).string();
-    if (std::getenv("MINER_UPDATE_REFERENCES")) {
+    const std::string out = (outDir / (name + (gles ? "-gles" : "") + ".png")).string();
+    if (std::getenv("MINER_UPDATE_REFERENCES") && !gles) {
         if (!WritePng(ref, got, &error))
             result.failure = error;
         return result;

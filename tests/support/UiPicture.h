@@ -19,6 +19,7 @@ struct UiPictureResult {
 // Draws one frame of `world` (its 3D pass, then its UI) at `width` x
 // `height` and compares it with `referenceDir`/`name`.png. A pixel is off
 // when a channel differs by more than `tolerance`; up to `allowedShare` of
-// the pixels may be off.
+// the pixels may be off. `gles` draws through OpenGL ES 3.0 instead of GL 3.3 core.
 UiPictureResult CompareUiPicture(engine::World& world, int width, int height, const std::string& referenceDir,
-                                 const std::string& name, int tolerance = 24, double allowedShare = 0.01);
+                                 const std::string& name, int tolerance = 24, double allowedShare = 0.01,
+                                 bool gles = false);

@@ -20,9 +20,23 @@ protected:
         SceneObject* back = Element("Backdrop", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
         back->AddComponent<Image>()->color = c;
     }
-    void Compare(const char* name, int w, int h)
+    // Bold and coloured runs in one label, wrapped, with a drop shadow.
+    void RunsLabel()
     {
-        const UiPictureResult r = CompareUiPicture(world, w, h, REFERENCES, name);
+        canvas->referenceResolution = {240, 120};
+        Backdrop({0.93f, 0.95f, 1.0f, 1.0f});
+        SceneObject* o = Element("Label", nullptr, {0, 0}, {1, 1}, {0, 0}, {-16, -16});
+        auto* label = o->AddComponent<TextLabel>();
+        label->text = "Sell <b>12</b> gems for <color=#E8334A><b>2k</b></color> <size=18>coins</size>";
+        label->fontSize = 28;
+        label->color = {0.15f, 0.15f, 0.2f, 1};
+        auto* shadow = o->AddComponent<Shadow>();
+        shadow->effectColor = {0, 0, 0, 0.25f};
+        shadow->effectDistance = {2, -2};
+    }
+    void Compare(const char* name, int w, int h, bool gles = false)
+    {
+        const UiPictureResult r = CompareUiPicture(world, w, h, REFERENCES, name, 24, 0.01, gles);
         if (!r.drawn)
             GTEST_SKIP() << "no offscreen GL here";
         EXPECT_TRUE(r.failure.empty()) << r.failure;
@@ -31,20 +45,17 @@ protected:
 
 } // namespace
 
-// Bold and coloured runs in one label, wrapped, with a drop shadow.
 TEST_F(UiPictureTest, TextLabelWithBoldAndColouredRuns)
 {
-    canvas->referenceResolution = {240, 120};
-    Backdrop({0.93f, 0.95f, 1.0f, 1.0f});
-    SceneObject* o = Element("Label", nullptr, {0, 0}, {1, 1}, {0, 0}, {-16, -16});
-    auto* label = o->AddComponent<TextLabel>();
-    label->text = "Sell <b>12</b> gems for <color=#E8334A><b>2k</b></color> <size=18>coins</size>";
-    label->fontSize = 28;
-    label->color = {0.15f, 0.15f, 0.2f, 1};
-    auto* shadow = o->AddComponent<Shadow>();
-    shadow->effectColor = {0, 0, 0, 0.25f};
-    shadow->effectDistance = {2, -2};
+    RunsLabel();
     Compare("text_label_runs", 240, 120);
+}
+
+// The one shader source draws the same under OpenGL ES 3.0.
+TEST_F(UiPictureTest, TextLabelUnderGles)
+{
+    RunsLabel();
+    Compare("text_label_runs", 240, 120, true);
 }
 
 // A rounded nine-slice panel with a coloured header strip, stretched wide:
