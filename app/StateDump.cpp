@@ -161,6 +161,14 @@ std::string DumpState(engine::World& world)
         }
     }
     doc["pickaxe"] = miner ? pickaxe : ordered_json(nullptr);
+    if (miner) {
+        const engine::Vec3 p = miner->GetTransform().Position();
+        doc["miner"] = {{"position", {Number(p.x), Number(p.y), Number(p.z)}},
+                        {"moving", miner->isMoving},
+                        {"mining", miner->isMining}};
+    } else {
+        doc["miner"] = nullptr;
+    }
 
     Stacking* stack = FindFirst<Stacking>(world);
     if (stack) {

@@ -120,3 +120,19 @@ TEST(Executable, AutoplayReachesDiamondAndTheStoreAgreesWithTheDump)
     EXPECT_EQ(next["pickaxe"], end["pickaxe"]);
     EXPECT_EQ(next["money"], end["money"]);
 }
+
+// An input file drives the real game through the tutorial's four steps.
+TEST(Executable, AnInputFilePlaysTheTutorialToItsEnd)
+{
+    const fs::path dir = WorkDir("tutorial");
+    const std::string script = std::string(MINER_TEST_DATA_DIR) + "/app/data/tutorial.txt";
+    ASSERT_EQ(RunGame("--seconds 30 --input \"" + script + "\" --dump-state \"" + (dir / "end.json").string() + "\"",
+                      dir),
+              0)
+        << Read(dir / "log.txt");
+    const auto end = nlohmann::json::parse(Read(dir / "end.json"));
+    EXPECT_EQ(end["tutorial"]["stage"], 4) << end.dump(2);
+    EXPECT_EQ(end["tutorial"]["finished"], true);
+    EXPECT_EQ(end["pickaxe"]["top"], 1) << "the purchase that ends it";
+    EXPECT_EQ(Read(dir / "log.txt").find("Input script line"), std::string::npos) << "every event found its element";
+}
