@@ -36,7 +36,7 @@ bool ResolveInFile(const SceneDocument& doc, const json& value, const ValueType&
     }
     const bool byObject = value.contains("object");
     const json& idValue = byObject ? value["object"] : value["component"];
-    if (!idValue.is_number_integer()) {
+    if (!IsSceneId(idValue)) {
         error = "expected an integer id";
         return false;
     }

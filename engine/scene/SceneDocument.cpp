@@ -44,6 +44,12 @@ public:
         }
         return true;
     }
+    bool Id(const json& v, const std::string& where, const char* expected)
+    {
+        if (v.is_number_integer() && !IsSceneId(v))
+            return Fail(where, "the id " + v.dump() + " is outside the range of an id");
+        return Expect(v, IsSceneId(v), where, expected);
+    }
     template <class V>
     bool Value(const json& v, V& out, const std::string& where)
     {
@@ -57,6 +63,12 @@ public:
 };
 
 } // namespace
+
+bool IsSceneId(const json& v)
+{
+    return v.is_number_integer() &&
+           !(v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX));
+}
 
 std::string SceneFileError::Message() const
 {
@@ -124,8 +136,8 @@ std::shared_ptr<const SceneDocument> SceneDocument::Parse(const std::string& tex
         const json& f = root["format"];
         if (!check.Expect(f, f.is_number_integer(), "/format", "an integer"))
             return nullptr;
-        if (f.get<int64_t>() != FORMAT_VERSION) {
-            check.Fail("/format", "format " + std::to_string(f.get<int64_t>()) + " is not known; this build reads format " +
+        if (!IsSceneId(f) || f.get<int64_t>() != FORMAT_VERSION) {
+            check.Fail("/format", "format " + f.dump() + " is not known; this build reads format " +
                                       std::to_string(FORMAT_VERSION));
             return nullptr;
         }
@@ -139,7 +151,7 @@ std::shared_ptr<const SceneDocument> SceneDocument::Parse(const std::string& tex
         return nullptr;
 
     auto claimId = [&](const json& idValue, const std::string& where, IdTarget target, int64_t& out) {
-        if (!check.Expect(idValue, idValue.is_number_integer(), where, "an integer id"))
+        if (!check.Id(idValue, where, "an integer id"))
             return false;
         out = idValue.get<int64_t>();
         if (auto* earlier = doc->FindId(out)) {
@@ -195,7 +207,7 @@ std::shared_ptr<const SceneDocument> SceneDocument::Parse(const std::string& tex
         if (o.contains("parent") && !o["parent"].is_null()) {
             const json& p = o["parent"];
             const std::string at = e.where + "/parent";
-            if (!check.Expect(p, p.is_number_integer(), at, "the id of an earlier object or null"))
+            if (!check.Id(p, at, "the id of an earlier object or null"))
                 return nullptr;
             const IdTarget* t = doc->FindId(p.get<int64_t>());
             if (!t) {

@@ -29,6 +29,9 @@ struct SceneFileError {
     std::string Message() const;
 };
 
+// A file-local id: a whole number that fits 64 bits with its sign.
+bool IsSceneId(const nlohmann::json& value);
+
 struct SceneComponentEntry {
     const TypeInfo* type = nullptr;
     bool hasId = false;
