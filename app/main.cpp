@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "InputScript.h"
 #include "StateDump.h"
+#include "WebBridge.h"
 #include "WorldInput.h"
 #include "engine/EngineModule.h"
 #include "engine/audio/AudioDevice.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     engine::PersistentFolder::Mount(engine::Paths::DataDir(), [&dataReady] { dataReady = true; });
     // A page that is hidden gets no frames: pause (and so save) right away.
     engine::PersistentFolder::OnPageHidden([&events](bool hidden) { events.SetPaused(hidden); });
+    InstallWebBridge(world);
     bool booted = dataReady;
     if (booted)
         GameStartup::Boot(world);

@@ -13,6 +13,13 @@ PACKAGES=(
   xvfb xauth sox ccache
   valgrind clang-14 libclang-rt-14-dev
 )
+# The browser build and its test: Debian's emscripten (the libraries it lacks
+# are built from Debian's source packages by scripts/web-deps.sh), Chromium
+# to play it headless, and a WebSocket client for node where node has none.
+# MINER_SKIP_WEB=1 leaves them out.
+if [ "${MINER_SKIP_WEB:-0}" != "1" ]; then
+  PACKAGES+=(emscripten nodejs node-ws chromium dpkg-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,11 +2,25 @@
 // WebSocket: enough to start headless Chromium, open a page, evaluate script,
 // send touches and take screenshots. No package is needed.
 import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Node's own WebSocket (node 22, or 20 with --experimental-websocket), else
+// Debian's node-ws package.
+function webSocketClass() {
+  if (typeof WebSocket === 'function') return WebSocket;
+  const require = createRequire(import.meta.url);
+  for (const path of ['ws', '/usr/share/nodejs/ws', '/usr/lib/nodejs/ws']) {
+    try {
+      return require(path);
+    } catch {}
+  }
+  throw new Error('no WebSocket client: use node 22, node 20 with --experimental-websocket, or install node-ws');
+}
 
 // Finds Chromium on PATH or in MINER_CHROMIUM.
 export function findChromium() {
@@ -50,9 +64,15 @@ export async function launch({ width = 405, height = 720 } = {}) {
   const session = await Session.connect(page.webSocketDebuggerUrl);
   session.close = async () => {
     session.ws.close();
+    const exited = new Promise((done) => proc.once('exit', done));
     proc.kill('SIGKILL');
-    await sleep(100);
-    rmSync(profile, { recursive: true, force: true });
+    await Promise.race([exited, sleep(5000)]);
+    // Chromium's helper processes may still be writing their last files.
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.warn(`could not remove ${profile}: ${e.message}`);
+    }
   };
   return session;
 }
@@ -60,7 +80,8 @@ export async function launch({ width = 405, height = 720 } = {}) {
 export class Session {
   static connect(url) {
     return new Promise((resolve, reject) => {
-      const ws = new WebSocket(url);
+      const Client = webSocketClass();
+      const ws = new Client(url);
       const s = new Session(ws);
       ws.onopen = () => resolve(s);
       ws.onerror = (e) => reject(new Error('DevTools connection failed: ' + (e.message || e.type)));
@@ -73,7 +94,7 @@ export class Session {
     this.pending = new Map();
     this.listeners = new Map();
     ws.onmessage = (msg) => {
-      const m = JSON.parse(msg.data);
+      const m = JSON.parse(typeof msg.data === 'string' ? msg.data : msg.data.toString());
       if (m.id && this.pending.has(m.id)) {
         const { resolve, reject } = this.pending.get(m.id);
         this.pending.delete(m.id);

@@ -1,0 +1,88 @@
+#include "WebBridge.h"
+
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "StateDump.h"
+#include "engine/camera/Screen.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
+#include "game/mining/MovementButton.h"
+#include "game/mining/PlayerController.h"
+
+namespace {
+
+engine::World* bridgeWorld = nullptr;
+
+template <class T>
+T* FindLive(engine::World& world)
+{
+    std::vector<T*> found;
+    world.FindComponents(found, false);
+    for (T* c : found) {
+        const engine::Scene* s = c->GetObject().GetScene();
+        if (s && s->IsValid() && !s->IsTemplateStore())
+            return c;
+    }
+    return nullptr;
+}
+
+std::string Probe(engine::World& world)
+{
+    nlohmann::json out;
+    out["state"] = nlohmann::json::parse(DumpState(world), nullptr, false);
+    if (PlayerController* miner = FindLive<PlayerController>(world)) {
+        const engine::Vec3 p = miner->GetObject().GetTransform().Position();
+        out["player"] = {p.x, p.y, p.z};
+    }
+    // The button's centre as a fraction of the canvas, from its top left
+    // (screen pixels count up from the bottom).
+    if (MovementButton* button = FindLive<MovementButton>(world))
+        if (auto* rect = button->GetObject().GetComponent<engine::RectTransform>()) {
+            engine::Vec2 corners[4];
+            rect->GetScreenCorners(corners);
+            float x = 0, y = 0;
+            for (const engine::Vec2& c : corners) {
+                x += c.x / 4;
+                y += c.y / 4;
+            }
+            const float w = static_cast<float>(engine::Screen::Width());
+            const float h = static_cast<float>(engine::Screen::Height());
+            if (w > 0 && h > 0)
+                out["movementButton"] = {x / w, 1.0f - y / h};
+        }
+    return out.dump();
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* miner_probe()
+{
+    static std::string text;
+    text = bridgeWorld ? Probe(*bridgeWorld) : "null";
+    return text.c_str();
+}
+
+EM_JS(void, MinerInstallProbe, (), {
+    Module.minerProbe = function() { return JSON.parse(UTF8ToString(Module.ccall('miner_probe', 'number', [], []))); };
+});
+
+void InstallWebBridge(engine::World& world)
+{
+    bridgeWorld = &world;
+    MinerInstallProbe();
+}
+
+#else
+
+void InstallWebBridge(engine::World&) {}
+
+#endif

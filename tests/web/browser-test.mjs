@@ -1,0 +1,129 @@
+// The browser build, tried as a player would: the page loads and draws, the
+// console stays free of errors, a touch on the movement button makes the
+// miner run, a screenshot shows the game, and money earned survives a reload.
+//   node --experimental-websocket tests/web/browser-test.mjs SITE_DIR OUT_DIR
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launch, sleep } from './cdp.mjs';
+import { serve } from './serve.mjs';
+
+const [site, out] = process.argv.slice(2);
+if (!site || !out) {
+  console.error('usage: browser-test.mjs SITE_DIR OUT_DIR');
+  process.exit(2);
+}
+mkdirSync(out, { recursive: true });
+
+const results = [];
+const figures = [];
+function check(name, ok, detail = '') {
+  results.push({ name, ok });
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+// Output size, as a server with gzip would send it.
+let raw = 0;
+let packed = 0;
+for (const f of readdirSync(site)) {
+  const bytes = readFileSync(join(site, f));
+  raw += statSync(join(site, f)).size;
+  packed += gzipSync(bytes, { level: 9 }).length;
+}
+figures.push(`output ${(raw / 1e6).toFixed(2)} MB, ${(packed / 1e6).toFixed(2)} MB compressed`);
+check('output under 8 MB compressed', packed < 8e6, `${(packed / 1e6).toFixed(2)} MB`);
+
+const server = await serve(site);
+const base = `http://127.0.0.1:${server.address().port}/index.html`;
+const session = await launch({ width: 450, height: 800 });
+const errors = [];
+session.on('Runtime.exceptionThrown', (p) => errors.push('exception: ' + (p.exceptionDetails.exception?.description || p.exceptionDetails.text)));
+session.on('Runtime.consoleAPICalled', (p) => {
+  const text = p.args.map((a) => a.value ?? a.description).join(' ');
+  // The game's own log reaches the console; errors in it count as errors.
+  if (p.type === 'error' || p.type === 'assert' || /\[error\]/.test(text)) errors.push('console: ' + text);
+});
+session.on('Log.entryAdded', (p) => {
+  if (p.entry.level === 'error') errors.push('browser: ' + p.entry.text);
+});
+await session.send('Runtime.enable');
+await session.send('Log.enable');
+await session.send('Page.enable');
+// Touches reach the page as a phone's would.
+await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+
+const probe = () => session.evaluate('Module.minerProbe ? Module.minerProbe() : null');
+
+async function open(url) {
+  const start = Date.now();
+  await session.send('Page.navigate', { url });
+  await session.waitFor('window.minerFirstFrame', 120000, 'the first frame');
+  return Date.now() - start;
+}
+
+async function touchAt(u, v) {
+  const box = await session.evaluate(
+    '(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()');
+  return [box[0] + u * box[2], box[1] + v * box[3]];
+}
+
+try {
+  const firstFrameMs = await open(base);
+  figures.push(`page load to first frame ${firstFrameMs} ms`);
+  check('first frame drawn', true, `${firstFrameMs} ms after loading`);
+
+  // Frame time while the game runs, from the page's animation frames.
+  const frameMs = await session.evaluate(`new Promise((done) => {
+    const times = []; const step = (t) => { times.push(t); if (times.length < 121) requestAnimationFrame(step);
+      else { const d = times.slice(1).map((x, i) => x - times[i]).sort((a, b) => a - b); done(d[d.length >> 1]); } };
+    requestAnimationFrame(step); })`);
+  figures.push(`gameplay frame ${frameMs.toFixed(1)} ms (median of 120)`);
+
+  await sleep(1500);
+  const before = await probe();
+  check('the game answers the page', !!(before && before.state), before ? '' : 'no probe');
+  const button = before && before.movementButton;
+  check('the movement button is on screen', !!button, button ? `at ${button.map((x) => x.toFixed(2))}` : 'not found');
+  if (button && before.player) {
+    const [x, y] = await touchAt(button[0], button[1]);
+    await session.touch('touchStart', x, y);
+    await sleep(1500);
+    const held = await probe();
+    await session.touch('touchEnd', x, y);
+    await sleep(500);
+    const [a, b] = [before.player, held.player];
+    const moved = Math.hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    check('a touch on the movement button makes the miner run', moved > 0.5, `moved ${moved.toFixed(2)} m`);
+    const after = await probe();
+    await sleep(500);
+    const later = await probe();
+    const drift = Math.hypot(...later.player.map((c, i) => c - after.player[i]));
+    check('releasing the touch stops him', drift < 0.05, `moved ${drift.toFixed(3)} m after the release`);
+  }
+  writeFileSync(join(out, 'web-game.png'), await session.screenshot());
+  check('screenshot taken', true, join(out, 'web-game.png'));
+
+  // Money earned by the bot is stored; a reload starts with it.
+  await open(base + '?autoplay');
+  const earned = await session.waitFor(
+    '(() => { const p = Module.minerProbe(); const m = p && p.state.stored && p.state.stored.CurrentMoney; return m > 0 ? m : 0; })()',
+    240000, 'the bot to earn money');
+  await sleep(1000);
+  await open(base);
+  await sleep(500);
+  const reloaded = await probe();
+  const kept = reloaded && reloaded.state.stored ? reloaded.state.stored.CurrentMoney : 0;
+  check('stored money survives a reload', kept >= earned && kept > 0, `earned ${earned}, after reload ${kept}`);
+  writeFileSync(join(out, 'web-reloaded.png'), await session.screenshot());
+} catch (e) {
+  check('the run went through', false, e.message);
+}
+
+check('the console shows no error', errors.length === 0, errors.slice(0, 5).join(' | '));
+await session.close();
+server.close();
+
+console.log('figures: ' + figures.join('; '));
+const failed = results.filter((r) => !r.ok).length;
+console.log(`web: ${results.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
