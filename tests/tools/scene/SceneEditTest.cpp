@@ -126,6 +126,7 @@ TEST_F(SceneEditTest, StackCommandsBuildTheHolderChainAndItIsWrittenBack)
     // The written file reads back into the same chain, and writing it again changes nothing.
     const fs::path file = root / "scenes/Edit.json";
     std::ofstream(file) << doc.dump(2);
+    edit.reset(); // an edit holds a world, and there is one world at a time
     auto again = Open();
     ASSERT_TRUE(again);
     auto* sp = again->Find("Miner/Stack Point")->GetComponent<StackingPoint>();
