@@ -4,6 +4,9 @@
 // reach the controller placed in the scene through Instance():
 //
 //   HapticFeedbackController::Instance()->MakeHapticFeedback(1);
+//
+// Game code calls Feedback::Vibrate() (game/audio/Feedback.h), which is
+// quiet when the scene has no controller.
 
 #include <cstdint>
 #include <functional>

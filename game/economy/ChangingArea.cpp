@@ -12,8 +12,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/Feedback.h"
 #include "game/audio/SoundAssetManager.h"
-#include "game/audio/SoundManager.h"
 #include "game/economy/Money.h"
 #include "game/economy/SaleRules.h"
 #include "game/economy/Stacking.h"
@@ -48,14 +48,6 @@ ENGINE_DEFINE_TYPE(ChangingArea, ServiceDependencyBehaviour<ChangingArea>)
     t.Field<&ChangingArea::curGem>("curGem").Private().RunTime();
     t.Field<&ChangingArea::moneyDeployed>("moneyDeployed").RunTime();
 }
-
-namespace {
-void PlaySound(const SoundAsset* sound)
-{
-    if (sound)
-        SoundManager::PlayOnce(sound);
-}
-} // namespace
 
 void ChangingArea::OnFirstFrame()
 {
@@ -149,7 +141,7 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
 void ChangingArea::CrystalInCart(Ref<Stacking> playerStacking)
 {
     if (soundAssets)
-        PlaySound(soundAssets->gemSoundAsset.drop);
+        Feedback::Play(soundAssets->gemSoundAsset.drop);
     Gem* gem = curGem.Get();
     Stacking* stack = playerStacking.Get();
     if (!gem || !stack)
@@ -177,7 +169,7 @@ Routine ChangingArea::DestroyGem()
     // One trip at a time: the cart is free again once its trip has ended.
     if (!path.IsActive()) {
         if (soundAssets)
-            PlaySound(soundAssets->changeSoundAsset.cart);
+            Feedback::Play(soundAssets->changeSoundAsset.cart);
         if (SceneObject* cart = gemCart.Get(); cart && !pathVectors.empty())
             path = Tweens::Path(cart->GetTransform(), pathVectors, cartSpeed, PathType::Linear, PathMode::Full3D, 10)
                        .SetOrientToPath(0.01f)

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/tween/Tweens.h"
-#include "game/audio/HapticFeedbackController.h"
+#include "game/audio/Feedback.h"
 #include "game/mining/Constants.h"
 #include "game/ui/UiManager.h"
 
@@ -38,8 +38,7 @@ void Money::OnTriggerEnter(BoxCollider& other)
         own->SetEnabled(false);
     Tweens::Kill(GetTransform());
     MoveToUI();
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance())
-        haptics->MakeHapticFeedback(1);
+    Feedback::Vibrate();
 }
 
 void Money::MoveToUI()

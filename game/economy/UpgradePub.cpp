@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
-#include "game/audio/HapticFeedbackController.h"
+#include "game/audio/Feedback.h"
 #include "game/core/FrameWaits.h"
 #include "game/economy/ChangingArea.h"
 #include "game/economy/ShopRules.h"
@@ -35,14 +35,6 @@ ENGINE_DEFINE_TYPE(UpgradePub, ServiceDependencyBehaviour<UpgradePub>)
     t.Method<&UpgradePub::UpdateUIElements>("UpdateUIElements");
     t.Method<&UpgradePub::SwitchDisplayVisual>("SwitchDisplayVisual");
 }
-
-namespace {
-void Vibrate()
-{
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance())
-        haptics->MakeHapticFeedback(1);
-}
-} // namespace
 
 Pickaxe* UpgradePub::PickaxeAt(int index) const
 {
@@ -106,7 +98,7 @@ void UpgradePub::UpgradePickaxe()
     oldIndex = currentPickId;
     currentPickId += 1;
     area->RemoveMoney(static_cast<float>(next->price));
-    Vibrate();
+    Feedback::Vibrate();
     SetButtonColors();
     UpdatePlayerElements();
 }
@@ -167,7 +159,7 @@ void UpgradePub::UpgradePart(bool top, bool ignorePrice)
         if (!area || !ShopRules::CanAfford(area->moneyCount, price))
             return;
         area->RemoveMoney(price);
-        Vibrate();
+        Feedback::Vibrate();
     }
     if (top)
         kind->SetTopIndex(level + 1);

@@ -10,8 +10,8 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/Feedback.h"
 #include "game/audio/SoundAssetManager.h"
-#include "game/audio/SoundManager.h"
 #include "game/core/Korvo/DependencyManager.h"
 #include "game/economy/Stacking.h"
 #include "game/mining/MineManager.h"
@@ -52,12 +52,6 @@ ENGINE_DEFINE_TYPE(Gem, DependencyBehaviour)
 }
 
 namespace {
-
-void PlaySound(const SoundAsset* sound)
-{
-    if (sound)
-        SoundManager::PlayOnce(sound);
-}
 
 // Hue, saturation and value of a colour, each 0..1.
 void ToHsv(Color c, float& h, float& s, float& v)
@@ -230,7 +224,7 @@ void Gem::AfterStackChanges()
 {
     GetStackVisuals();
     if (soundAssets)
-        PlaySound(soundAssets->gemSoundAsset.stack);
+        Feedback::Play(soundAssets->gemSoundAsset.stack);
 
     Stacking* stack = stacking.Get();
     if (stack && !stack->CheckIfStacked(this)) {

@@ -9,9 +9,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/tween/Tweens.h"
-#include "game/audio/HapticFeedbackController.h"
+#include "game/audio/Feedback.h"
 #include "game/audio/SoundAssetManager.h"
-#include "game/audio/SoundManager.h"
 #include "game/economy/ChangingArea.h"
 #include "game/economy/Money.h"
 #include "game/economy/UpgradePub.h"
@@ -50,19 +49,6 @@ ENGINE_DEFINE_TYPE(PlayerController, ServiceDependencyBehaviour<PlayerController
     t.Method<&PlayerController::CamReposition>("CamReposition");
     t.Method<&PlayerController::ReturnCam>("ReturnCam");
 }
-
-namespace {
-void PlaySound(const SoundAsset* sound)
-{
-    if (sound)
-        SoundManager::PlayOnce(sound);
-}
-void Vibrate()
-{
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance())
-        haptics->MakeHapticFeedback(1);
-}
-} // namespace
 
 void PlayerController::OnFirstFrame()
 {
@@ -114,9 +100,9 @@ void PlayerController::MineClosestGem(Gem* closestGem)
                         SetMineFlag(false);
                         if (Gem* g = gem.Get())
                             g->GotMined();
-                        Vibrate();
+                        Feedback::Vibrate();
                         if (soundAssets)
-                            PlaySound(soundAssets->gemSoundAsset.mine);
+                            Feedback::Play(soundAssets->gemSoundAsset.mine);
                         SetRigLayer(true);
                     });
 }
@@ -154,7 +140,7 @@ void PlayerController::OnTriggerEnter(BoxCollider& other)
     if (ChangingArea* area = dChangingArea.Get())
         area->AddMoney(bundle->value);
     if (soundAssets)
-        PlaySound(soundAssets->changeSoundAsset.cash);
+        Feedback::Play(soundAssets->changeSoundAsset.cash);
 }
 
 Routine PlayerController::UpdatePickaxe()
@@ -175,7 +161,7 @@ Routine PlayerController::UpdatePickaxe()
     if (UpgradePub* shop = upgradePub.Get())
         shop->UpdateUIElements();
     if (soundAssets)
-        PlaySound(soundAssets->updateSoundAsset.updateSound);
+        Feedback::Play(soundAssets->updateSoundAsset.updateSound);
     PreferenceStore::Shared().SetInt(Constants::PreferenceKeys::PickaxeIndex, static_cast<int>(pickaxe));
     co_await WaitSeconds{0.1f};
 }
@@ -221,7 +207,7 @@ Routine PlayerController::ResizePickaxe(bool top, bool bot)
         shop->SwitchDisplayVisual();
     }
     if (soundAssets)
-        PlaySound(soundAssets->updateSoundAsset.updateSound);
+        Feedback::Play(soundAssets->updateSoundAsset.updateSound);
     co_await WaitSeconds{0.1f};
 }
 

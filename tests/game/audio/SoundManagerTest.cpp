@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "game/audio/Feedback.h"
 #include "game/audio/SoundManagerConfig.h"
 #include "SoundFixture.h"
 
@@ -196,6 +197,17 @@ TEST_F(SoundTest, PlayOnceWithoutAManagerOrAnAssetPlaysNothing)
     SoundManager* manager = StartManager();
     EXPECT_EQ(SoundManager::PlayOnce(static_cast<const SoundAsset*>(nullptr)), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no sound asset"));
+    EXPECT_FALSE(manager->GetSources()[0]->locked);
+}
+
+// Content leaves sound slots empty; the game's feedback call is quiet about
+// it, where the manager's own call reports it.
+TEST_F(SoundTest, FeedbackPlaysNothingForAnEmptySlotWithoutAnError)
+{
+    WriteConfig(1, 0);
+    SoundManager* manager = StartManager();
+    Feedback::Play(nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "an empty sound slot is not an error at the call site";
     EXPECT_FALSE(manager->GetSources()[0]->locked);
 }
 

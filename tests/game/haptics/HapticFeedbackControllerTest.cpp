@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/haptics/RecordingVibrationBridge.h"
+#include "game/audio/Feedback.h"
 #include "game/audio/HapticFeedbackController.h"
 #include "support/WorldFixture.h"
 
@@ -244,6 +245,18 @@ TEST_F(HapticTest, WithoutABridgeChosenRumblesNothingQuietly)
     haptics->MakeHapticFeedback(2);
     Step();
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(HapticTest, FeedbackVibratesTheSceneControllerAndIsQuietWithoutOne)
+{
+    Feedback::Vibrate();
+    Step();
+    EXPECT_EQ(bridge->requests.size(), 0u) << "no controller yet: nothing to vibrate";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    Spawn();
+    Feedback::Vibrate();
+    Step();
+    EXPECT_EQ(bridge->requests.size(), 1u) << "one feedback call, one vibration";
 }
 
 // --- sequences
