@@ -1,13 +1,15 @@
 // The mine zone's choice of crystal, and the heap allocations of a steady
 // frame of mining and of unloading.
 //
-// Figures to read: the time per choice at 100, 1,000 and 10,000 crystals
-// (the zone sorts its whole list at every physics step while the miner stands
-// in it), and allocations_per_frame of the two steady frames (0 expected).
+// Figures to read: the time per choice at 100 to 100,000 crystals (the zone
+// sorts its whole list at every physics step while the miner stands in it),
+// the full sort it replaced beside it (current=0), and allocations_per_frame
+// of the two steady frames (0 expected).
 
 #include <benchmark/benchmark.h>
 
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -46,24 +48,55 @@ std::vector<Vec3> RandomField(int n)
     return positions;
 }
 
-// The rule alone: sort by distance, then pick the first crystal in reach.
+// The sort as it was: a full sort at every step, whatever the input.
+void ReferenceSortByDistance(Vec3 from, const std::vector<Vec3>& positions, std::vector<MineRules::DistanceKey>& keys)
+{
+    keys.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        keys[i] = {Vec3::Distance(from, positions[i]), static_cast<int>(i)};
+    std::sort(keys.begin(), keys.end(), [](const MineRules::DistanceKey& a, const MineRules::DistanceKey& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+    });
+}
+
+// The rule alone, as the zone runs it step after step: sort by distance, keep
+// the sorted list, pick the first crystal in reach, while the miner creeps
+// or stands (creeping=0: the zone only chooses while he stands still, so the
+// list from the step before is sorted; creeping=1: he creeps 0.01 a step, so
+// it is nearly sorted). `current` picks the sort: 0 the full sort it
+// replaced, 1 the one in use.
 void BM_ChooseClosestRule(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<Vec3> positions = RandomField(n);
+    const bool creeping = state.range(1) != 0;
+    const bool current = state.range(2) != 0;
+    std::vector<Vec3> positions = RandomField(n);
+    std::vector<Vec3> next(positions.size());
     std::vector<MineRules::DistanceKey> keys;
     std::vector<MineRules::Candidate> sorted(static_cast<size_t>(n));
     Vec3 miner{0, 0, 0};
     for (auto _ : state) {
-        MineRules::SortByDistance(miner, positions, keys);
-        for (size_t i = 0; i < keys.size(); ++i)
-            sorted[i].position = positions[static_cast<size_t>(keys[i].index)];
+        if (current)
+            MineRules::SortByDistance(miner, positions, keys);
+        else
+            ReferenceSortByDistance(miner, positions, keys);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            next[i] = positions[static_cast<size_t>(keys[i].index)];
+            sorted[i].position = next[i];
+        }
+        positions.swap(next);
         benchmark::DoNotOptimize(
             MineRules::ChooseClosest(miner, sorted, 1.5f, 1.5f, false, PickaxeTypes::Pickaxe::Stone));
-        miner.x = miner.x > 1.0f ? -1.0f : miner.x + 0.01f; // the miner creeps, the order shifts a little
+        if (creeping)
+            miner.x = miner.x > 1.0f ? -1.0f : miner.x + 0.01f; // the order shifts a little
     }
+    state.counters["per_crystal"] = benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ChooseClosestRule)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseClosestRule)
+    ->ArgNames({"crystals", "creeping", "current"})
+    ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A miner, a zone with `crystals` crystals around him, a stack and (when
 // asked) a selling area, built in code on a stepped clock.
@@ -118,7 +151,7 @@ void BM_ZoneChoice(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(mine.zone->GetClosestGem(*mine.miner));
 }
-BENCHMARK(BM_ZoneChoice)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneChoice)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Steps the world once an iteration and reports the heap allocations per frame.
 void MeasureFrameAllocations(benchmark::State& state, World& world)

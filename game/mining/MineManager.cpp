@@ -80,17 +80,21 @@ Gem* MineManager::GetClosestGem(PlayerController& target)
     MineRules::SortByDistance(from, positionScratch, keyScratch);
 
     gemScratch.clear();
-    candidateScratch.clear();
-    for (const MineRules::DistanceKey& key : keyScratch) {
-        const Ref<Gem>& g = gems[static_cast<size_t>(key.index)];
-        gemScratch.push_back(g);
-        const Mineral* m = g->mineral;
-        candidateScratch.push_back(
-            {positionScratch[static_cast<size_t>(key.index)], m ? m->pickaxeUsed : PickaxeTypes::Pickaxe::Stone});
-    }
+    for (const MineRules::DistanceKey& key : keyScratch)
+        gemScratch.push_back(gems[static_cast<size_t>(key.index)]);
     gems.swap(gemScratch);
 
+    // The choice never looks past the first crystal in reach, so only the
+    // ones up to it are read.
     const PlayerController& reach = playerController ? *playerController.Get() : target;
+    candidateScratch.clear();
+    for (size_t i = 0; i < keyScratch.size(); ++i) {
+        const Vec3 position = positionScratch[static_cast<size_t>(keyScratch[i].index)];
+        const Mineral* m = gems[i]->mineral;
+        candidateScratch.push_back({position, m ? m->pickaxeUsed : PickaxeTypes::Pickaxe::Stone});
+        if (MineRules::InReach(from, position, reach.mineDistanceX, reach.mineDistanceZ))
+            break;
+    }
     const int chosen = MineRules::ChooseClosest(from, candidateScratch, reach.mineDistanceX, reach.mineDistanceZ,
                                                 pickaxeDependence, target.pickaxe);
     return chosen < 0 ? nullptr : gems[static_cast<size_t>(chosen)].Get();

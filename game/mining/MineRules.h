@@ -23,7 +23,10 @@ struct Candidate {
 
 // Orders `positions` by distance from `from`, nearest first; equal distances
 // keep their order (the key carries the old index, so no scratch buffer is
-// needed). `keys` is resized to the number of positions and reused.
+// needed), and a distance that is not a number counts as infinitely far.
+// Linear in the number of crystals; about one pass on a list sorted from the
+// same place a step ago.
+// `keys` is resized to the number of positions and reused.
 void SortByDistance(engine::Vec3 from, std::span<const engine::Vec3> positions, std::vector<DistanceKey>& keys);
 
 // Within the rectangle of reach in the world X-Z plane centred on the miner;

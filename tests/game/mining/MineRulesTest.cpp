@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "game/mining/MineRules.h"
@@ -50,6 +54,85 @@ TEST(MineRulesSort, NearestFirstAndTiesKeepTheirOrder)
     MineRules::SortByDistance(Vec3{0, 0, 0}, sorted, keys);
     for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(keys[i].index, static_cast<int>(i));
+}
+
+// The order the zone must keep: a stable sort of the list by distance.
+std::vector<int> StableOrder(Vec3 from, const std::vector<Vec3>& positions)
+{
+    std::vector<int> order(positions.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    const auto distance = [&](int i) {
+        const float d = Vec3::Distance(from, positions[static_cast<size_t>(i)]);
+        return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return distance(a) < distance(b); });
+    return order;
+}
+
+std::vector<int> SortedOrder(Vec3 from, const std::vector<Vec3>& positions)
+{
+    std::vector<MineRules::DistanceKey> keys;
+    MineRules::SortByDistance(from, positions, keys);
+    std::vector<int> order;
+    for (const auto& k : keys)
+        order.push_back(k.index);
+    return order;
+}
+
+// Crystals on a lattice, so that many lie at exactly the same distance from
+// a miner standing on a lattice point (3-4-5 triangles and mirror images).
+std::vector<Vec3> Lattice(int side, unsigned seed)
+{
+    std::vector<Vec3> positions;
+    for (int x = -side; x <= side; ++x)
+        for (int z = -side; z <= side; ++z)
+            positions.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
+    std::mt19937 rng(seed);
+    std::shuffle(positions.begin(), positions.end(), rng);
+    return positions;
+}
+
+TEST(MineRulesSort, GivesTheStableSortsOrderWhateverTheInput)
+{
+    struct Case {
+        const char* name;
+        std::vector<Vec3> positions;
+    };
+    std::vector<Vec3> reversed = Lattice(12, 1);
+    std::sort(reversed.begin(), reversed.end(),
+              [](Vec3 a, Vec3 b) { return Vec3::Distance({}, a) > Vec3::Distance({}, b); });
+    std::vector<Vec3> broken = Lattice(3, 2);
+    broken[5].x = std::numeric_limits<float>::quiet_NaN();
+    broken[9].z = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases{
+        {"empty", {}},
+        {"one", {{1, 0, 1}}},
+        {"shuffled lattice", Lattice(12, 3)},
+        {"farthest first", reversed},
+        {"all at one distance", {{0, 0, 2}, {2, 0, 0}, {0, 0, -2}, {-2, 0, 0}, {0, 2, 0}}},
+        {"positions that are not numbers", broken},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SortedOrder({}, c.positions), StableOrder({}, c.positions)) << c.name;
+}
+
+// The zone sorts its list where the miner stands, keeps the sorted list, and
+// sorts it again a step later: nearly sorted input, with ties on the lattice.
+TEST(MineRulesSort, StepAfterStepTheListMatchesAStableSort)
+{
+    std::vector<Vec3> positions = Lattice(15, 4);
+    Vec3 miner{0, 0, 0};
+    for (int step = 0; step < 60; ++step) {
+        // Every fourth step on a lattice point (ties), the others in between.
+        miner = step % 4 == 0 ? Vec3{static_cast<float>(step / 4 - 7), 0, 1} : miner + Vec3{0.25f, 0, 0.01f};
+        const std::vector<int> order = SortedOrder(miner, positions);
+        ASSERT_EQ(order, StableOrder(miner, positions)) << "step " << step;
+        std::vector<Vec3> next;
+        for (int i : order)
+            next.push_back(positions[static_cast<size_t>(i)]);
+        positions.swap(next);
+    }
 }
 
 TEST(MineRulesChoice, TakesTheFirstCrystalInReach)
