@@ -97,7 +97,10 @@ RoutineId RoutineScheduler::Start(Routine routine, ObjectHandle owner)
         return 0;
     const RoutineId id = nextId++;
     h.promise().id = id;
-    entries.push_back({h, owner, id, 0, false, false});
+    entries.push_back({h, owner, id, 0, 0, false, false});
+    Owned& o = owned[Key(owner)];
+    o.ids.push_back(id);
+    ++o.live;
     Resume(entries.size() - 1);
     Compact();
     return IsRunning(id) ? id : 0;
@@ -109,9 +112,13 @@ bool RoutineScheduler::StartChild(RoutineHandle child, RoutineHandle parent)
         return false;
     const RoutineId parentId = parent.promise().id;
     const Entry* p = Find(parentId);
+    const ObjectHandle owner = p ? p->owner : ObjectHandle{};
     const RoutineId id = nextId++;
     child.promise().id = id;
-    entries.push_back({child, p ? p->owner : ObjectHandle{}, id, 0, false, false});
+    entries.push_back({child, owner, id, 0, 0, false, false});
+    Owned& o = owned[Key(owner)];
+    o.ids.push_back(id);
+    ++o.live;
     const size_t index = entries.size() - 1;
     // Run the child up to its first wait; if it ends there, the parent goes on at once.
     entries[index].running = true;
@@ -125,6 +132,8 @@ bool RoutineScheduler::StartChild(RoutineHandle child, RoutineHandle parent)
         return false;
     }
     e.parent = parentId;
+    if (Entry* waiting = Find(parentId))
+        waiting->child = id;
     parent.promise().wait = WaitKind::Child;
     return true;
 }
@@ -134,12 +143,12 @@ void RoutineScheduler::Stop(RoutineId id)
     Entry* e = Find(id);
     if (!e)
         return;
-    // Children first: they belong to the routine that waits on them. A frame
+    // Its child first: it belongs to the routine that waits on it. A frame
     // that goes may stop more; the list keeps its places until the walk ends.
     ++depth;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].handle && entries[i].parent == id)
-            Stop(entries[i].id);
+    if (const RoutineId child = e->child; child != 0)
+        if (const Entry* c = Find(child); c && c->parent == id)
+            Stop(child);
     e = Find(id);
     if (e)
         Kill(*e);
@@ -147,34 +156,65 @@ void RoutineScheduler::Stop(RoutineId id)
         Compact();
 }
 
-template <class Pick>
-void RoutineScheduler::KillWhere(Pick&& pick)
+void RoutineScheduler::KillOwned(const std::vector<ObjectHandle>& owners)
 {
     // A frame that goes may stop or start more; the list keeps its places
-    // until the walk ends.
+    // until the walk ends. Routines started meanwhile on these owners go
+    // too, after the others, as a walk over the whole list would reach them.
     ++depth;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].handle && pick(entries[i]))
-            Kill(entries[i]);
+    std::vector<RoutineId> ids;
+    ids.swap(idScratch); // a nested stop finds the scratch empty and makes its own
+    RoutineId seen = 0;  // ids up to this one have been dealt with
+    for (;;) {
+        const RoutineId last = nextId - 1;
+        ids.clear();
+        for (const ObjectHandle owner : owners)
+            if (auto it = owned.find(Key(owner)); it != owned.end())
+                for (const RoutineId id : it->second.ids)
+                    if (id > seen)
+                        ids.push_back(id);
+        if (ids.empty())
+            break;
+        if (owners.size() > 1)
+            std::sort(ids.begin(), ids.end());
+        for (const RoutineId id : ids)
+            if (Entry* e = Find(id))
+                Kill(*e);
+        seen = last;
+    }
+    for (const ObjectHandle owner : owners)
+        if (auto it = owned.find(Key(owner)); it != owned.end() && it->second.live == 0)
+            owned.erase(it);
+    ids.clear();
+    if (ids.capacity() > idScratch.capacity())
+        idScratch.swap(ids);
     if (--depth == 0)
         Compact();
 }
 
 void RoutineScheduler::StopAllOf(ObjectHandle owner)
 {
-    KillWhere([owner](const Entry& e) { return e.owner == owner; });
+    if (!owned.contains(Key(owner)))
+        return;
+    ownerScratch.assign(1, owner);
+    std::vector<ObjectHandle> one;
+    one.swap(ownerScratch);
+    KillOwned(one);
+    if (one.capacity() > ownerScratch.capacity())
+        ownerScratch.swap(one);
 }
 
 void RoutineScheduler::StopAllOf(std::vector<ObjectHandle> owners)
 {
     std::sort(owners.begin(), owners.end());
-    KillWhere([&owners](const Entry& e) { return std::binary_search(owners.begin(), owners.end(), e.owner); });
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+    KillOwned(owners);
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const
 {
     const Entry* e = Find(id);
-    return e && e->handle && !e->stopRequested;
+    return e && !e->stopRequested;
 }
 
 size_t RoutineScheduler::Count() const
@@ -185,18 +225,22 @@ size_t RoutineScheduler::Count() const
 
 RoutineScheduler::Entry* RoutineScheduler::Find(RoutineId id)
 {
-    for (Entry& e : entries)
-        if (e.id == id && e.handle)
-            return &e;
-    return nullptr;
+    return const_cast<Entry*>(static_cast<const RoutineScheduler*>(this)->Find(id));
 }
 
 const RoutineScheduler::Entry* RoutineScheduler::Find(RoutineId id) const
 {
-    for (const Entry& e : entries)
-        if (e.id == id && e.handle)
-            return &e;
-    return nullptr;
+    // Ids grow along the list, one by one as routines start, so the entry of
+    // `id` lies within the last `nextId - id` entries and at most at index
+    // `id - first id`: a routine started lately is found at once.
+    if (entries.empty() || id < entries.front().id || id >= nextId)
+        return nullptr;
+    const size_t fromEnd = static_cast<size_t>(nextId - id);
+    const auto lo = entries.begin() + static_cast<std::ptrdiff_t>(entries.size() > fromEnd ? entries.size() - fromEnd : 0);
+    const auto hi = entries.begin() + static_cast<std::ptrdiff_t>(
+                                          std::min<RoutineId>(entries.size(), id - entries.front().id + 1));
+    const auto it = std::lower_bound(lo, hi, id, [](const Entry& e, RoutineId x) { return e.id < x; });
+    return it != hi && it->id == id && it->handle ? &*it : nullptr;
 }
 
 bool RoutineScheduler::Ready(const RoutinePromise& p, double time, double realTime, int64_t frame) const
@@ -224,7 +268,23 @@ void RoutineScheduler::Kill(Entry& e)
     }
     RoutineHandle h = e.handle;
     e.handle = {};
-    h.destroy();
+    ++holes;
+    Forget(e.owner);
+    h.destroy(); // may start or stop routines: `e` is not read after this
+}
+
+void RoutineScheduler::Forget(ObjectHandle owner)
+{
+    const auto it = owned.find(Key(owner));
+    if (it == owned.end())
+        return;
+    // The record stays while its owner lives (StopAllOf lets it go), so that
+    // an owner starting routine after routine does not make it anew each time.
+    Owned& o = it->second;
+    if (--o.live == 0)
+        o.ids.clear();
+    else if (o.ids.size() > 2 * o.live + 8) // keep the list short
+        std::erase_if(o.ids, [this](RoutineId id) { return Find(id) == nullptr; });
 }
 
 void RoutineScheduler::Resume(size_t index)
@@ -253,13 +313,10 @@ void RoutineScheduler::Resume(size_t index)
         if (parent == 0)
             return;
         // The parent waited on this routine: it goes on now.
-        size_t p = entries.size();
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].id == parent && entries[i].handle)
-                p = i;
-        if (p == entries.size())
+        const Entry* p = Find(parent);
+        if (!p)
             return;
-        index = p;
+        index = static_cast<size_t>(p - entries.data());
     }
 }
 
@@ -273,7 +330,7 @@ void RoutineScheduler::RunFrameStep(double time, double realTime, int64_t frame)
         if (Ready(entries[i].handle.promise(), time, realTime, frame))
             Resume(i);
     }
-    Compact();
+    Compact(true);
 }
 
 void RoutineScheduler::RunEndOfFrame()
@@ -285,14 +342,17 @@ void RoutineScheduler::RunEndOfFrame()
         if (entries[i].handle.promise().wait == WaitKind::EndOfFrame)
             Resume(i);
     }
-    Compact();
+    Compact(true);
 }
 
-void RoutineScheduler::Compact()
+void RoutineScheduler::Compact(bool always)
 {
-    if (depth > 0)
+    // Outside the frame steps only once more than half the list is holes, so
+    // that a stop costs the same however many routines run.
+    if (depth > 0 || holes == 0 || (!always && holes * 2 <= entries.size()))
         return;
     std::erase_if(entries, [](const Entry& e) { return !e.handle; });
+    holes = 0;
 }
 
 } // namespace engine

@@ -28,6 +28,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -158,27 +159,45 @@ public:
     bool StartChild(RoutineHandle child, RoutineHandle parent);
 
 private:
+    // The list is in start order (ids only grow, and compaction keeps the
+    // order), which is the order routines resume in; a stopped entry leaves
+    // a hole until the next compaction.
     struct Entry {
         RoutineHandle handle;
         ObjectHandle owner;
         RoutineId id = 0;
         RoutineId parent = 0; // waiting on this entry's end
+        RoutineId child = 0;  // the routine this one waits on
         bool running = false;
         bool stopRequested = false;
     };
+    // An owner's routines, in start order; ids of ended ones are dropped as
+    // they pile up.
+    struct Owned {
+        std::vector<RoutineId> ids;
+        size_t live = 0;
+    };
+    static uint64_t Key(ObjectHandle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+
     Entry* Find(RoutineId id);
     const Entry* Find(RoutineId id) const;
     bool Ready(const RoutinePromise& p, double time, double realTime, int64_t frame) const;
     // Resumes an entry and, when it ends, the parents that waited on it.
     void Resume(size_t index);
     void Kill(Entry& e);
-    // Kills every live entry `pick` accepts, in one walk.
-    template <class Pick>
-    void KillWhere(Pick&& pick);
-    void Compact();
+    // Kills every live routine of these owners (sorted, no repeats) in start
+    // order, those started meanwhile included.
+    void KillOwned(const std::vector<ObjectHandle>& owners);
+    void Forget(ObjectHandle owner);
+    // Drops the holes once they are many (`always`: once there are any).
+    void Compact(bool always = false);
 
     std::vector<Entry> entries;
+    std::unordered_map<uint64_t, Owned> owned;
+    std::vector<ObjectHandle> ownerScratch;
+    std::vector<RoutineId> idScratch;
     RoutineId nextId = 1;
+    size_t holes = 0;
     int depth = 0;
 };
 

@@ -244,3 +244,162 @@ TEST_F(Routines, DestroyingARoutineWaitingOnAConditionFreesItOnce)
     EXPECT_EQ(state.use_count(), 1) << "the routine's copies are gone";
     EXPECT_EQ(*state, 0);
 }
+
+namespace {
+Routine Ticker(std::vector<std::string>& log, std::string name)
+{
+    for (;;) {
+        co_await NextFrame{};
+        log.push_back(name);
+    }
+}
+
+// Says its name when the routine's frame is destroyed.
+struct Farewell {
+    std::vector<std::string>* log;
+    std::string name;
+    ~Farewell() { log->push_back(name); }
+};
+
+Routine Waits(std::vector<std::string>& log, std::string name)
+{
+    Farewell farewell{&log, std::move(name)};
+    for (;;)
+        co_await NextFrame{};
+}
+
+Routine WaitsOnAChild(std::vector<std::string>& log, std::string name)
+{
+    Farewell farewell{&log, name};
+    co_await Waits(log, name + ".child");
+}
+} // namespace
+
+// Routines resume in the order they were started, whatever was stopped in
+// between (a child started later comes after the routines already running),
+// also once the stopped ones are cleared away.
+TEST_F(Routines, ResumeInStartOrderThroughStopsAndChildren)
+{
+    auto child = [](std::vector<std::string>& log) -> Routine {
+        co_await NextFrame{};
+        log.push_back("c");
+        co_await NextFrame{};
+        log.push_back("c.end");
+    };
+    auto parent = [&](std::vector<std::string>& log) -> Routine {
+        co_await NextFrame{};
+        log.push_back("p");
+        co_await child(log);
+        log.push_back("p.after");
+        for (;;) {
+            co_await NextFrame{};
+            log.push_back("p");
+        }
+    };
+    const RoutineId a = host->StartRoutine(Ticker(log, "a"));
+    host->StartRoutine(parent(log));
+    const RoutineId b = host->StartRoutine(Ticker(log, "b"));
+    host->StartRoutine(Ticker(log, "d"));
+    const auto frame = [&] {
+        log.clear();
+        Step();
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Log{"a", "p", "b", "d"}));
+    EXPECT_EQ(frame(), (Log{"a", "b", "d", "c"}));
+    EXPECT_EQ(frame(), (Log{"a", "b", "d", "c.end", "p.after"}));
+    host->StopRoutine(b);
+    host->StartRoutine(Ticker(log, "e"));
+    host->StopRoutine(a);
+    EXPECT_EQ(frame(), (Log{"p", "d", "e"}));
+
+    // Many more, most of them stopped again: the list is cleared of them.
+    std::vector<RoutineId> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(host->StartRoutine(Ticker(log, "t" + std::to_string(i))));
+    Log expected{"p", "d", "e"};
+    for (int i = 0; i < 40; ++i)
+        if (i % 5 == 3)
+            expected.push_back("t" + std::to_string(i));
+        else
+            host->StopRoutine(ids[static_cast<size_t>(i)]);
+    host->StartRoutine(Ticker(log, "f"));
+    expected.push_back("f");
+    EXPECT_EQ(frame(), expected);
+    EXPECT_EQ(world.Routines().Count(), expected.size());
+}
+
+// The frames of stopped routines go in the order they always have: all of a
+// batch of destroyed components in start order, whichever component each
+// belongs to; a routine's own child before it when that routine is stopped
+// alone, after it when everything of the component stops.
+TEST_F(Routines, StoppedFramesGoInTheirOrder)
+{
+    Host* x = Make("x")->AddComponent<Host>();
+    Host* y = Make("y")->AddComponent<Host>();
+    x->StartRoutine(Waits(log, "x1"));
+    y->StartRoutine(Waits(log, "y1"));
+    x->StartRoutine(Waits(log, "x2"));
+    y->StartRoutine(Waits(log, "y2"));
+    Step();
+    world.Destroy(x);
+    world.Destroy(y);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"x1", "y1", "x2", "y2"}));
+
+    log.clear();
+    const RoutineId p = host->StartRoutine(WaitsOnAChild(log, "p"));
+    host->StopRoutine(p);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.child", "p"}));
+    log.clear();
+    host->StartRoutine(WaitsOnAChild(log, "q"));
+    host->StopAllRoutines();
+    EXPECT_EQ(log, (std::vector<std::string>{"q", "q.child"}));
+    EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+// A frame that goes as its owner's routines stop may start another routine
+// on that owner: it is stopped in the same walk.
+TEST_F(Routines, ARoutineStartedOnTheOwnerWhileItsRoutinesStopGoesToo)
+{
+    struct Restarter {
+        World* world;
+        ObjectHandle owner;
+        std::vector<std::string>* log;
+        ~Restarter() { world->Routines().Start(Waits(*log, "late"), owner); }
+    };
+    auto restarts = [](World& w, ObjectHandle owner, std::vector<std::string>& log) -> Routine {
+        Restarter restarter{&w, owner, &log};
+        for (;;)
+            co_await NextFrame{};
+    };
+    Host* other = Make("other")->AddComponent<Host>();
+    other->StartRoutine(Ticker(log, "other"));
+    host->StartRoutine(restarts(world, host->Handle(), log));
+    host->StartRoutine(Waits(log, "w"));
+    host->StopAllRoutines();
+    EXPECT_EQ(log, (std::vector<std::string>{"w", "late"}));
+    EXPECT_EQ(world.Routines().Count(), 1u) << "only the other component's routine runs on";
+}
+
+// Objects destroyed one at a time, each taking its routines along, while
+// the rest keep running in their order.
+TEST_F(Routines, DestroyingObjectsOneByOneStopsOnlyTheirRoutines)
+{
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject* o = Make("o");
+        o->AddComponent<Host>()->StartRoutine(Ticker(log, std::to_string(i)));
+        objects.push_back(o);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i)
+        if (i % 7 == 0)
+            expected.push_back(std::to_string(i));
+        else
+            world.DestroyImmediate(objects[static_cast<size_t>(i)]);
+    Step();
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(world.Routines().Count(), expected.size());
+}
