@@ -14,14 +14,11 @@ TriggerSystem::TriggerSystem(World&) {}
 
 void TriggerSystem::Add(BoxCollider& collider)
 {
-    for (const Proxy& p : proxies)
-        if (p.collider == &collider)
-            return;
+    if (!proxyOf.try_emplace(&collider, static_cast<uint32_t>(proxies.size())).second)
+        return;
     Proxy p;
     p.collider = &collider;
     proxies.push_back(p);
-    constexpr float INF = std::numeric_limits<float>::infinity();
-    order.push_back({INF, INF, 0, 0, 0, 0, static_cast<uint32_t>(proxies.size() - 1), 0});
 }
 
 size_t TriggerSystem::ColliderCount() const
@@ -62,28 +59,43 @@ void TriggerSystem::Refresh()
     constexpr float INF = std::numeric_limits<float>::infinity();
     if (anyRemoved) {
         std::erase_if(proxies, [](const Proxy& p) { return p.collider == nullptr; });
-        order.resize(proxies.size());
         for (size_t i = 0; i < proxies.size(); ++i)
-            order[i].proxy = static_cast<uint32_t>(i);
+            proxyOf[proxies[i].collider] = static_cast<uint32_t>(i);
+        order.clear(); // its places are gone; the sweep lays it anew
         anyRemoved = false;
     }
-    for (SortKey& k : order) {
-        Proxy& p = proxies[k.proxy];
+    // In the proxies' order, which is the colliders' creation order: the
+    // colliders are read one after another, not at random.
+    bounds.resize(proxies.size());
+    liveCount = 0;
+    for (uint32_t i = 0; i < proxies.size(); ++i) {
+        Proxy& p = proxies[i];
+        SortKey& k = bounds[i];
         BoxCollider& c = *p.collider;
         p.live = c.IsActiveAndEnabled() && c.HasStarted();
         if (p.live) {
             Vec3 min, max;
             p.box = c.WorldBox();
             p.box.Bounds(min, max);
-            k = {min.x, max.x, min.y, max.y, min.z, max.z, k.proxy, c.IsTrigger() ? 1u : 0u};
+            k = {min.x, max.x, min.y, max.y, min.z, max.z, i, c.IsTrigger() ? 1u : 0u};
             // A box placed at NaN (a broken transform) can overlap nothing.
             if (!(min.x <= max.x) || !std::isfinite(min.x) || !std::isfinite(max.x) || !(min.y <= max.y) ||
                 !(min.z <= max.z))
                 p.live = false;
         }
         if (!p.live)
-            k.minX = k.maxX = INF;
+            k = {INF, INF, 0, 0, 0, 0, i, 0};
+        liveCount += p.live;
     }
+}
+
+void TriggerSystem::SortAlongX()
+{
+    // The order of the step before, with colliders added since at the end.
+    for (uint32_t i = static_cast<uint32_t>(order.size()); i < bounds.size(); ++i)
+        order.push_back(bounds[i]);
+    for (SortKey& k : order)
+        k = bounds[k.proxy];
     // Insertion sort: between steps things move little, so this is close to
     // one pass. A scene that reshuffles everything falls back to a full sort.
     size_t moves = 0;
@@ -104,41 +116,156 @@ void TriggerSystem::Refresh()
     }
 }
 
+namespace {
+// Cells along X and Z of a box's bounds, clamped so that no coordinate
+// overflows; clamping keeps the order, so bounds that overlap still share a
+// cell.
+int32_t CellOf(float coordinate, float inverseCell)
+{
+    constexpr float LIMIT = 1 << 30;
+    return static_cast<int32_t>(std::floor(std::clamp(coordinate * inverseCell, -LIMIT, LIMIT)));
+}
+
+uint32_t CellHash(int32_t x, int32_t z)
+{
+    return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 19349663u);
+}
+} // namespace
+
+void TriggerSystem::TestPair(const SortKey& a, const SortKey& b)
+{
+    if (!(a.trigger | b.trigger))
+        return;
+    if (a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY || a.minZ > b.maxZ ||
+        b.minZ > a.maxZ)
+        return;
+    const Proxy& pa = proxies[a.proxy];
+    const Proxy& pb = proxies[b.proxy];
+    BoxCollider* ca = pa.collider;
+    BoxCollider* cb = pb.collider;
+    if (&ca->GetObject() == &cb->GetObject())
+        return;
+    if (!Overlaps(pa.box, pb.box))
+        return;
+    uint32_t ia = a.proxy, ib = b.proxy;
+    if (cb->CreationIndex() < ca->CreationIndex()) {
+        std::swap(ca, cb);
+        std::swap(ia, ib);
+    }
+    Pair pair;
+    pair.a = ca;
+    pair.b = cb;
+    pair.proxyA = ia;
+    pair.proxyB = ib;
+    pair.keyA = ca->CreationIndex();
+    pair.keyB = cb->CreationIndex();
+    found.push_back(pair);
+}
+
 void TriggerSystem::Sweep()
 {
     found.clear();
-    const size_t n = order.size();
-    for (size_t i = 0; i < n; ++i) {
+    if (liveCount < GRID_FROM)
+        SweepAlongX();
+    else
+        SweepGrid();
+    std::sort(found.begin(), found.end());
+}
+
+void TriggerSystem::SweepAlongX()
+{
+    SortAlongX();
+    // The ones taking no part (infinite minX) are last.
+    for (size_t i = 0; i < liveCount; ++i) {
         const SortKey& a = order[i];
-        if (!std::isfinite(a.minX))
-            break; // the rest take no part either
-        for (size_t j = i + 1; j < n; ++j) {
-            const SortKey& b = order[j];
-            if (b.minX > a.maxX)
-                break; // also ends at the ones taking no part (infinite minX)
-            if (!(a.trigger | b.trigger))
-                continue;
-            if (a.minY > b.maxY || b.minY > a.maxY || a.minZ > b.maxZ || b.minZ > a.maxZ)
-                continue;
-            const Proxy& pa = proxies[a.proxy];
-            const Proxy& pb = proxies[b.proxy];
-            BoxCollider* ca = pa.collider;
-            BoxCollider* cb = pb.collider;
-            if (&ca->GetObject() == &cb->GetObject())
-                continue;
-            if (!Overlaps(pa.box, pb.box))
-                continue;
-            if (cb->CreationIndex() < ca->CreationIndex())
-                std::swap(ca, cb);
-            Pair pair;
-            pair.a = ca;
-            pair.b = cb;
-            pair.keyA = ca->CreationIndex();
-            pair.keyB = cb->CreationIndex();
-            found.push_back(pair);
+        for (size_t j = i + 1; j < liveCount; ++j) {
+            if (order[j].minX > a.maxX)
+                break;
+            TestPair(a, order[j]);
         }
     }
-    std::sort(found.begin(), found.end());
+}
+
+void TriggerSystem::SweepGrid()
+{
+    // The live boxes, and the cell size: three times the median of their larger
+    // extent in the ground plane, so that a typical box covers a few cells
+    // and a cell holds a few boxes, however large the field.
+    extents.clear();
+    for (const SortKey& k : bounds)
+        if (std::isfinite(k.minX))
+            extents.push_back(std::max(k.maxX - k.minX, k.maxZ - k.minZ));
+    const auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
+    std::nth_element(extents.begin(), middle, extents.end());
+    const float cell = std::max(3.0f * *middle, 1e-3f);
+    const float inverse = 1.0f / cell;
+
+    // Each box goes into every cell its bounds cover; one that covers very
+    // many (a zone much larger than the rest) is checked against every box.
+    constexpr int64_t MAX_CELLS = 16;
+    boxes.resize(bounds.size());
+    cells.clear();
+    large.clear();
+    for (uint32_t k = 0; k < bounds.size(); ++k) {
+        const SortKey& key = bounds[k];
+        if (!std::isfinite(key.minX))
+            continue;
+        Box& box = boxes[k];
+        box = {CellOf(key.minX, inverse), CellOf(key.maxX, inverse), CellOf(key.minZ, inverse),
+               CellOf(key.maxZ, inverse)};
+        const int64_t covered = (int64_t{box.x1} - box.x0 + 1) * (int64_t{box.z1} - box.z0 + 1);
+        if (covered > MAX_CELLS) {
+            box.large = true;
+            large.push_back(k);
+            continue;
+        }
+        box.large = false;
+        for (int32_t x = box.x0; x <= box.x1; ++x)
+            for (int32_t z = box.z0; z <= box.z1; ++z)
+                cells.push_back({key.minX, key.maxX, key.minY, key.maxY, key.minZ, key.maxZ, x, z, box.x0, box.z0, k,
+                                 key.trigger});
+    }
+
+    // Cells sorted into buckets by hash (a counting sort; cells that share a
+    // bucket are told apart by their coordinates).
+    size_t bucketCount = 1;
+    while (bucketCount < cells.size())
+        bucketCount <<= 1;
+    const uint32_t mask = static_cast<uint32_t>(bucketCount - 1);
+    bucketStart.assign(bucketCount + 1, 0);
+    for (const CellEntry& c : cells)
+        ++bucketStart[(CellHash(c.x, c.z) & mask) + 1];
+    for (size_t b = 1; b <= bucketCount; ++b)
+        bucketStart[b] += bucketStart[b - 1];
+    bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
+    bucketed.resize(cells.size());
+    for (const CellEntry& c : cells)
+        bucketed[bucketFill[CellHash(c.x, c.z) & mask]++] = c;
+
+    // A pair of boxes is looked at in one cell only: the one at the larger
+    // of their first cells along each axis, which both cover.
+    for (size_t b = 0; b < bucketCount; ++b) {
+        const uint32_t end = bucketStart[b + 1];
+        for (uint32_t i = bucketStart[b]; i + 1 < end; ++i) {
+            // All a pair needs to be turned down is in the bucket itself.
+            const CellEntry& e = bucketed[i];
+            for (uint32_t j = i + 1; j < end; ++j) {
+                const CellEntry& f = bucketed[j];
+                if (f.x != e.x || f.z != e.z || !(e.trigger | f.trigger))
+                    continue;
+                if (e.x != std::max(e.x0, f.x0) || e.z != std::max(e.z0, f.z0))
+                    continue;
+                if (e.minX > f.maxX || f.minX > e.maxX || e.minY > f.maxY || f.minY > e.maxY || e.minZ > f.maxZ ||
+                    f.minZ > e.maxZ)
+                    continue;
+                TestPair(bounds[e.key], bounds[f.key]);
+            }
+        }
+    }
+    for (size_t i = 0; i < large.size(); ++i)
+        for (uint32_t k = 0; k < bounds.size(); ++k)
+            if (std::isfinite(bounds[k].minX) && (!boxes[k].large || k > large[i])) // two large ones once
+                TestPair(bounds[large[i]], bounds[k]);
 }
 
 void TriggerSystem::Merge()
@@ -153,10 +280,18 @@ void TriggerSystem::Merge()
             next.push_back(found[j++]);
         } else {
             next.push_back(pairs[i++]);
+            next.back().proxyA = found[j].proxyA; // the places of this step
+            next.back().proxyB = found[j].proxyB;
             ++j;
         }
     }
     pairs.swap(next);
+    for (Proxy& p : proxies)
+        p.pairs = 0;
+    for (const Pair& p : pairs) {
+        ++proxies[p.proxyA].pairs;
+        ++proxies[p.proxyB].pairs;
+    }
 }
 
 void TriggerSystem::Dispatch()
@@ -223,12 +358,18 @@ void TriggerSystem::OnComponentDestroyed(Component& component)
     auto* collider = dynamic_cast<BoxCollider*>(&component);
     if (!collider)
         return;
-    for (Proxy& p : proxies)
-        if (p.collider == collider) {
-            p.collider = nullptr;
-            p.live = false;
-            anyRemoved = true;
-        }
+    const auto it = proxyOf.find(collider);
+    if (it == proxyOf.end())
+        return;
+    Proxy& proxy = proxies[it->second];
+    proxyOf.erase(it);
+    proxy.collider = nullptr;
+    proxy.live = false;
+    anyRemoved = true;
+    // Outside a step's hooks `ended` is empty and `pairs` is what the last
+    // step found (less any ended since): a collider in none has nothing to leave.
+    if (busy == 0 && proxy.pairs == 0)
+        return;
     ++busy;
     // Both lists: a pair in `ended` is one whose leave is due in this step
     // and has not been delivered yet.

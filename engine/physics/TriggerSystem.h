@@ -27,11 +27,16 @@
 //   the destroyed side gets nothing. A pair whose enter was never delivered
 //   ends without a word.
 //
-// Broad phase: sort and sweep along world X over the boxes' bounds; the order
-// is kept between steps, so the usual step sorts nearly sorted data. Narrow
-// phase: oriented boxes. Buffers are kept, so a steady step allocates nothing.
+// Broad phase: the bounds are kept sorted along world X between steps (the
+// usual step sorts nearly sorted data). A few hundred colliders are swept
+// along X; more go into a uniform grid over world X and Z, its cells thrice
+// the median box, hashed, so that a step costs the same per collider however
+// wide the field (boxes that would cover many cells are checked against every
+// box). Narrow phase: oriented boxes. Buffers are kept, so a steady step
+// allocates nothing.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -46,6 +51,9 @@ class SceneObject;
 
 class TriggerSystem : public WorldSystem {
 public:
+    // From this many live colliders on, the grid takes over from the sweep.
+    static constexpr size_t GRID_FROM = 512;
+
     explicit TriggerSystem(World& world);
 
     // Called by a collider when it is created.
@@ -67,10 +75,11 @@ private:
     struct Proxy {
         BoxCollider* collider = nullptr;
         OrientedBox box;
+        uint32_t pairs = 0; // in `pairs` as of the last step, at most
         bool live = false;
     };
-    // What the sweep sorts and scans: the bounds sit here, in one compact
-    // array, so rejecting a candidate never touches the proxies.
+    // A proxy's bounds, in one compact array, so rejecting a candidate never
+    // touches the proxies.
     struct SortKey {
         float minX, maxX, minY, maxY, minZ, maxZ;
         uint32_t proxy;
@@ -80,6 +89,7 @@ private:
         BoxCollider* a = nullptr; // the collider created first
         BoxCollider* b = nullptr;
         uint64_t keyA = 0, keyB = 0;
+        uint32_t proxyA = 0, proxyB = 0; // places in `proxies` as of the last step
         // Which objects have been told of the enter: 1 = a's, 2 = b's.
         uint8_t told = 0;
         bool Alive() const { return a != nullptr; }
@@ -87,8 +97,27 @@ private:
         bool SameKey(const Pair& o) const { return keyA == o.keyA && keyB == o.keyB; }
     };
 
+    // A live box's cells along X and Z, first and last.
+    struct Box {
+        int32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+        bool large = false;
+    };
+    // A box in one of its cells, with its bounds and first cell at hand.
+    struct CellEntry {
+        float minX, maxX, minY, maxY, minZ, maxZ;
+        int32_t x, z;   // the cell
+        int32_t x0, z0; // the box's first cell
+        uint32_t key;   // into `order`
+        uint32_t trigger;
+    };
+
     void Refresh();
     void Sweep();
+    void SortAlongX();
+    void SweepAlongX();
+    void SweepGrid();
+    // Adds the pair of these two boxes to `found` if it is one.
+    void TestPair(const SortKey& a, const SortKey& b);
     void Merge();
     void Dispatch();
     // Calls `hook` on the live components of `receiver` with `other`, as long
@@ -97,7 +126,18 @@ private:
     void Compact();
 
     std::vector<Proxy> proxies; // one per collider, in no order
-    std::vector<SortKey> order; // by minX, the proxies not taking part last
+    std::unordered_map<const BoxCollider*, uint32_t> proxyOf; // place in `proxies`
+    std::vector<SortKey> bounds; // one per proxy, in the same order
+    size_t liveCount = 0;        // proxies taking part in this step
+    std::vector<SortKey> order;  // the sweep's: by minX, the proxies not taking part last
+    // The grid's buffers, kept from step to step.
+    std::vector<float> extents;
+    std::vector<Box> boxes;
+    std::vector<CellEntry> cells;
+    std::vector<CellEntry> bucketed;
+    std::vector<uint32_t> bucketStart;
+    std::vector<uint32_t> bucketFill;
+    std::vector<uint32_t> large;
     std::vector<Pair> pairs;    // current pairs, sorted by key
     std::vector<Pair> found;    // this step's overlaps
     std::vector<Pair> next;

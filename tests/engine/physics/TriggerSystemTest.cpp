@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -91,6 +92,20 @@ protected:
         while (world.time.fixedTime < until)
             world.Frame();
         return events;
+    }
+
+    // Unit boxes in a row far away, touching nothing: enough colliders for
+    // the grid to take over from the sweep.
+    std::vector<SceneObject*> Crowd()
+    {
+        std::vector<SceneObject*> crowd;
+        for (size_t i = 0; i < TriggerSystem::GRID_FROM; ++i) {
+            SceneObject* o = Make("Far");
+            o->GetTransform().SetPosition({500.0f + 3.0f * static_cast<float>(i), 0, 500});
+            o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+            crowd.push_back(o);
+        }
+        return crowd;
     }
 
     using Events = std::vector<std::string>;
@@ -325,37 +340,129 @@ TEST_F(TriggerTest, WorldBoxFollowsTheObjectsRotation)
     }
 }
 
-TEST_F(TriggerTest, SweepFindsExactlyThePairsABruteForceCheckFinds)
+// Fields the broad phase could get wrong: random boxes, boxes on a lattice
+// whose faces meet exactly on whole coordinates (where the grid's cell edges
+// lie for boxes of whole sizes), and a few zones much larger than the rest.
+TEST_F(TriggerTest, BroadPhaseFindsExactlyThePairsABruteForceCheckFinds)
 {
-    RandomGenerator rng(7);
-    std::vector<BoxCollider*> colliders;
-    for (int i = 0; i < 150; ++i) {
-        SceneObject* o = Make("Box");
-        auto* c = o->AddComponent<BoxCollider>();
-        c->isTrigger = rng.Range(0, 3) == 0;
-        c->size = {rng.Range(0.2f, 3.0f), rng.Range(0.2f, 3.0f), rng.Range(0.2f, 3.0f)};
-        o->GetTransform().SetEulerAngles({0, rng.Range(0.0f, 90.0f), 0});
-        colliders.push_back(c);
-    }
-    TriggerSystem& triggers = world.System<TriggerSystem>();
-    for (int round = 0; round < 12; ++round) {
-        for (BoxCollider* c : colliders)
-            c->GetTransform().SetPosition({rng.Range(-15.0f, 15.0f), rng.Range(-2.0f, 2.0f), rng.Range(-15.0f, 15.0f)});
-        if (round == 6)
-            colliders[3]->SetEnabled(false);
-        Steps();
-        size_t expected = 0;
-        for (size_t i = 0; i < colliders.size(); ++i)
-            for (size_t j = i + 1; j < colliders.size(); ++j) {
-                BoxCollider* a = colliders[i];
-                BoxCollider* b = colliders[j];
-                const bool pair = a->IsActiveAndEnabled() && b->IsActiveAndEnabled() &&
-                                  (a->isTrigger || b->isTrigger) && Overlaps(a->WorldBox(), b->WorldBox());
-                expected += pair;
-                ASSERT_EQ(triggers.AreInside(*a, *b), pair) << "round " << round << ", boxes " << i << " and " << j;
+    enum class Layout { Random, Lattice, LargeZones };
+    // Few colliders are swept, many go into the grid.
+    for (const size_t count : {size_t{150}, TriggerSystem::GRID_FROM + 100})
+    for (const Layout layout : {Layout::Random, Layout::Lattice, Layout::LargeZones}) {
+        SCOPED_TRACE(testing::Message() << count << " colliders, layout " << static_cast<int>(layout));
+        // The field grows with the count, so that the density stays.
+        const float half = 15.0f * std::sqrt(static_cast<float>(count) / 150.0f);
+        RandomGenerator rng(7);
+        std::vector<BoxCollider*> colliders;
+        for (size_t i = 0; i < count; ++i) {
+            SceneObject* o = Make("Box");
+            auto* c = o->AddComponent<BoxCollider>();
+            c->isTrigger = rng.Range(0, 3) == 0;
+            if (layout == Layout::Lattice) {
+                c->size = {static_cast<float>(rng.Range(1, 3)), 1.0f, static_cast<float>(rng.Range(1, 3))};
+            } else {
+                c->size = {rng.Range(0.2f, 3.0f), rng.Range(0.2f, 3.0f), rng.Range(0.2f, 3.0f)};
+                o->GetTransform().SetEulerAngles({0, rng.Range(0.0f, 90.0f), 0});
             }
-        EXPECT_EQ(triggers.PairCount(), expected);
+            if (layout == Layout::LargeZones && i % 40 == 0) {
+                c->isTrigger = true;
+                c->size = {rng.Range(10.0f, 25.0f), 4.0f, rng.Range(10.0f, 25.0f)};
+            }
+            colliders.push_back(c);
+        }
+        TriggerSystem& triggers = world.System<TriggerSystem>();
+        for (int round = 0; round < 12; ++round) {
+            for (BoxCollider* c : colliders) {
+                Vec3 p{rng.Range(-half, half), rng.Range(-2.0f, 2.0f), rng.Range(-half, half)};
+                if (layout == Layout::Lattice) // faces on whole coordinates
+                    p = {std::round(p.x) + 0.5f * std::fmod(c->size.x, 2.0f), 0.0f,
+                         std::round(p.z) + 0.5f * std::fmod(c->size.z, 2.0f)};
+                c->GetTransform().SetPosition(p);
+            }
+            if (round == 6)
+                colliders[3]->SetEnabled(false);
+            if (round == 8)
+                colliders[3]->SetEnabled(true);
+            Steps();
+            size_t expected = 0;
+            std::vector<OrientedBox> boxes;
+            for (BoxCollider* c : colliders)
+                boxes.push_back(c->WorldBox());
+            for (size_t i = 0; i < colliders.size(); ++i)
+                for (size_t j = i + 1; j < colliders.size(); ++j) {
+                    BoxCollider* a = colliders[i];
+                    BoxCollider* b = colliders[j];
+                    const bool pair = a->IsActiveAndEnabled() && b->IsActiveAndEnabled() &&
+                                      (a->isTrigger || b->isTrigger) && Overlaps(boxes[i], boxes[j]);
+                    expected += pair;
+                    if (pair) {
+                        ASSERT_TRUE(triggers.AreInside(*a, *b)) << "round " << round << ", boxes " << i << " and " << j;
+                    }
+                }
+            // Every pair found, and no more.
+            EXPECT_EQ(triggers.PairCount(), expected) << "round " << round;
+            if (layout == Layout::Lattice) {
+                EXPECT_GT(expected, 20u) << "the lattice should make many touching pairs";
+            }
+        }
+        for (BoxCollider* c : colliders)
+            world.Destroy(&c->GetObject()); // one batch at the end of the frame
+        Steps();
     }
+}
+
+// Boxes of unit size make cells a few units wide with edges on whole
+// coordinates: boxes that only touch there still pair, boxes a hair apart do not.
+TEST_F(TriggerTest, BoxesMeetingOnACellEdgePair)
+{
+    struct Case {
+        const char* name;
+        Vec3 a, sizeA, b;
+        bool pair;
+    };
+    const Vec3 unit{1, 1, 1};
+    const std::vector<Case> cases{
+        {"faces meet along X", {2.5f, 0, 0.5f}, unit, {3.5f, 0, 0.5f}, true},
+        {"faces meet along Z below zero", {0.5f, 0, -2.5f}, unit, {0.5f, 0, -3.5f}, true},
+        {"corners meet", {2.5f, 0, 2.5f}, unit, {3.5f, 0, 3.5f}, true},
+        {"a hair apart", {2.5f, 0, 0.5f}, unit, {3.501f, 0, 0.5f}, false},
+        {"one on top of the other", {2.5f, 0, 2.5f}, unit, {2.5f, 1, 2.5f}, true},
+        {"at the border of a large zone", {0, 0, 0}, {40, 1, 40}, {20.5f, 0, -19.5f}, true},
+        {"just outside a large zone", {0, 0, 0}, {40, 1, 40}, {20.501f, 0, 0}, false},
+    };
+    Crowd(); // also keeps the cells small beside a large zone
+    for (const Case& c : cases) {
+        BoxCollider* a = Box("A", c.a, c.sizeA, true);
+        BoxCollider* b = Box("B", c.b, unit, false);
+        const Events heard = Steps();
+        EXPECT_EQ(world.System<TriggerSystem>().AreInside(*a, *b), c.pair) << c.name;
+        EXPECT_EQ(heard, c.pair ? (Events{"A enter B", "B enter A"}) : Events{}) << c.name;
+        world.DestroyImmediate(&a->GetObject());
+        world.DestroyImmediate(&b->GetObject());
+    }
+}
+
+// Pairs far apart (in different cells) created in an order unlike their
+// places: each step's leaves come first, then enters and stays by the
+// creation order of their colliders.
+TEST_F(TriggerTest, EventsFollowCreationOrderWhereverThePairsLie)
+{
+    Crowd();
+    Box("FarZone", {60, 0, 60}, {2, 2, 2}, true);
+    BoxCollider* nearZone = Box("NearZone", {-60, 0, -60}, {2, 2, 2}, true);
+    BoxCollider* midZone = Box("MidZone", {0, 0, 0}, {2, 2, 2}, true);
+    Box("NearBox", {-60.5f, 0, -60}, {1, 1, 1}, false);
+    Box("FarBox", {60.5f, 0, 60}, {1, 1, 1}, false);
+    BoxCollider* midBox = Box("MidBox", {30, 0, 30}, {1, 1, 1}, false);
+    EXPECT_EQ(Steps(), (Events{"FarZone enter FarBox", "FarBox enter FarZone", "NearZone enter NearBox",
+                               "NearBox enter NearZone"}));
+    midBox->GetTransform().SetPosition({0.5f, 0, 0});
+    nearZone->GetTransform().SetPosition({-30, 0, -30});
+    EXPECT_EQ(Steps(), (Events{"NearZone leave NearBox", "NearBox leave NearZone", "FarZone stay FarBox",
+                               "FarBox stay FarZone", "MidZone enter MidBox", "MidBox enter MidZone"}));
+    EXPECT_TRUE(world.System<TriggerSystem>().AreInside(*midZone, *midBox));
+    EXPECT_EQ(world.System<TriggerSystem>().PairCount(), 2u);
+    EXPECT_EQ(world.System<TriggerSystem>().ColliderCount(), TriggerSystem::GRID_FROM + 6);
 }
 
 } // namespace
