@@ -11,42 +11,42 @@ TweenSystem* SystemOf() { return TweenSystem::Active(); }
 Sequence Sequence::Append(Tween tween) const
 {
     if (TweenSystem* s = SystemOf())
-        s->AddToSequence(*this, tween, SequenceItem::Place::Append, 0.0f);
+        s->AddToSequence(*this, tween, SequencePlace::Append, 0.0f);
     return *this;
 }
 
 Sequence Sequence::Join(Tween tween) const
 {
     if (TweenSystem* s = SystemOf())
-        s->AddToSequence(*this, tween, SequenceItem::Place::Join, 0.0f);
+        s->AddToSequence(*this, tween, SequencePlace::Join, 0.0f);
     return *this;
 }
 
 Sequence Sequence::Insert(float time, Tween tween) const
 {
     if (TweenSystem* s = SystemOf())
-        s->AddToSequence(*this, tween, SequenceItem::Place::Insert, time);
+        s->AddToSequence(*this, tween, SequencePlace::Insert, time);
     return *this;
 }
 
 Sequence Sequence::AppendInterval(float seconds) const
 {
     if (TweenSystem* s = SystemOf())
-        s->AddTimelineItem(*this, nullptr, seconds, SequenceItem::Place::Append, 0.0f);
+        s->AddTimelineItem(*this, nullptr, seconds, SequencePlace::Append, 0.0f);
     return *this;
 }
 
 Sequence Sequence::AppendCallback(std::function<void()> fn) const
 {
     if (TweenSystem* s = SystemOf(); s && fn)
-        s->AddTimelineItem(*this, std::move(fn), 0.0f, SequenceItem::Place::Append, 0.0f);
+        s->AddTimelineItem(*this, std::move(fn), 0.0f, SequencePlace::Append, 0.0f);
     return *this;
 }
 
 Sequence Sequence::InsertCallback(float time, std::function<void()> fn) const
 {
     if (TweenSystem* s = SystemOf(); s && fn)
-        s->AddTimelineItem(*this, std::move(fn), 0.0f, SequenceItem::Place::Insert, time);
+        s->AddTimelineItem(*this, std::move(fn), 0.0f, SequencePlace::Insert, time);
     return *this;
 }
 

@@ -1,7 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include "engine/core/Log.h"
-#include "engine/tween/TweenSystem.h"
+#include "engine/tween/TweenInternal.h"
 
 namespace engine {
 

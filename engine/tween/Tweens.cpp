@@ -5,14 +5,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/tween/TweenInternal.h"
 
 namespace engine {
-
-using namespace tween_detail;
 
 namespace {
 
@@ -22,14 +17,6 @@ Tween Make(TweenKind kind, Transform& transform, Vec4 to, float duration)
     TweenSystem& s = Tweens::System();
     const Tween t = s.Create(kind, transform.GetObject().Handle(), duration);
     s.Find(t)->to = to;
-    return t;
-}
-
-Tween MakeColor(TweenKind kind, const Object& target, Color end, float duration)
-{
-    TweenSystem& s = Tweens::System();
-    const Tween t = s.Create(kind, target.Handle(), duration);
-    s.Find(t)->to = Pack(end);
     return t;
 }
 
@@ -128,21 +115,6 @@ Tween Tweens::ShakeRotation(Transform& transform, float duration, Vec3 strength,
     r.ease = static_cast<uint8_t>(Ease::Linear);
     System().Extra(t).aux = strength;
     return t;
-}
-
-Tween Tweens::ColorTo(Image& image, Color end, float duration)
-{
-    return MakeColor(TweenKind::ImageColor, image, end, duration);
-}
-
-Tween Tweens::ColorTo(SpriteRenderer& sprite, Color end, float duration)
-{
-    return MakeColor(TweenKind::SpriteColor, sprite, end, duration);
-}
-
-Tween Tweens::ColorTo(TextLabel& label, Color end, float duration)
-{
-    return MakeColor(TweenKind::TextColor, label, end, duration);
 }
 
 Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration)

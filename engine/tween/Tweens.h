@@ -55,7 +55,9 @@ public:
     static Tween ShakeRotation(Transform& transform, float duration, Vec3 strength, int vibrato = 10,
                                float randomness = 90.0f, bool fadeOut = true);
 
-    // --- colour of a UI image, a sprite or a text label
+    // --- colour of a UI image, a sprite or a text label. Defined beside the
+    // components (engine/ui/ColorTweens.cpp, engine/render/SpriteColorTween.cpp),
+    // which register their colour kinds with the tween engine.
     static Tween ColorTo(Image& image, Color end, float duration);
     static Tween ColorTo(SpriteRenderer& sprite, Color end, float duration);
     static Tween ColorTo(TextLabel& label, Color end, float duration);
