@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/WorldFixture.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Sequence.h"
+#include "engine/tween/TweenInternal.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/tween/Tweens.h"
+#include "engine/core/Random.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
 
 using namespace engine;
 
@@ -500,3 +506,173 @@ INSTANTIATE_TEST_SUITE_P(
                     TwinCase{"ScaleLinear", ScaleUp, LocalScale, Ease::Linear, false, false},
                     TwinCase{"ScaleInCubicRealTime", ScaleUp, LocalScale, Ease::InCubic, true, true}),
     [](const testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Every kind and loop type: the plain twin takes whatever road the engine
+// picks for it (the lane, for a one-loop move or scale), the watched twin the
+// general step on every frame. Everything each twin animates is compared.
+struct Twin {
+    Transform* transform = nullptr;
+    Image* image = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    TextLabel* label = nullptr;
+    float value = 0;
+};
+
+struct KindCase {
+    const char* name;
+    Tween (*make)(Twin&);
+};
+
+struct LoopSetting {
+    const char* name;
+    int loops;
+    LoopType type;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoopSetting& l, std::ostream* os) { *os << l.name; }
+
+class EveryKindTwins : public WorldTest, public testing::WithParamInterface<std::tuple<KindCase, LoopSetting>> {
+protected:
+    Twin MakeTwin(const char* name)
+    {
+        SceneObject* o = Make(name);
+        Twin t;
+        t.transform = &o->GetTransform();
+        t.transform->SetLocalPosition({1, 2, 3});
+        t.transform->SetLocalRotation(Quat::Euler({10, 20, 30}));
+        t.image = o->AddComponent<Image>();
+        t.sprite = o->AddComponent<SpriteRenderer>();
+        t.label = o->AddComponent<TextLabel>();
+        return t;
+    }
+};
+
+void ExpectSame(const Twin& a, const Twin& b, int frame)
+{
+    const Transform& p = *a.transform;
+    const Transform& w = *b.transform;
+    EXPECT_TRUE(Near(p.Position(), w.Position(), 1e-5f)) << "position, frame " << frame;
+    EXPECT_TRUE(Near(p.Rotation(), w.Rotation(), 1e-5f)) << "rotation, frame " << frame;
+    EXPECT_TRUE(Near(p.LocalScale(), w.LocalScale(), 1e-5f)) << "scale, frame " << frame;
+    EXPECT_TRUE(Near(a.image->color, b.image->color, 1e-5f)) << "image colour, frame " << frame;
+    EXPECT_TRUE(Near(a.sprite->color, b.sprite->color, 1e-5f)) << "sprite colour, frame " << frame;
+    EXPECT_TRUE(Near(a.label->color, b.label->color, 1e-5f)) << "label colour, frame " << frame;
+    EXPECT_NEAR(a.value, b.value, 1e-5f) << "value, frame " << frame;
+}
+
+TEST_P(EveryKindTwins, AgreeOnEveryFrame)
+{
+    const auto& [kind, loop] = GetParam();
+    Twin plain = MakeTwin("Plain");
+    Twin watched = MakeTwin("Watched");
+    kind.make(plain).SetLoops(loop.loops, loop.type);
+    // A shake draws its swings when it starts: the tween started between the
+    // twins gives the watched one the plain one's draws.
+    constexpr uint64_t SEED = 17;
+    Random::Shared().Seed(SEED);
+    Tweens::To([] { Random::Shared().Seed(SEED); return 0.0f; }, [](float) {}, 1.0f, 0.3f);
+    int updates = 0;
+    kind.make(watched).SetLoops(loop.loops, loop.type).OnUpdate([&updates] { ++updates; });
+    for (int frame = 1; frame <= 70; ++frame) { // 0.3 s loops: past three of them
+        Step();
+        ExpectSame(plain, watched, frame);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(updates, 15);
+}
+
+const std::vector<Vec3> WAYPOINTS{{4, 0, 0}, {4, 3, 1}, {0, 5, -2}};
+
+const KindCase KINDS[] = {
+    {"Move", [](Twin& t) { return Tweens::Move(*t.transform, {10, -4, 2}, 0.3f); }},
+    {"LocalMove", [](Twin& t) { return Tweens::LocalMove(*t.transform, {10, -4, 2}, 0.3f); }},
+    {"Jump", [](Twin& t) { return Tweens::Jump(*t.transform, {6, 0, 1}, 2.0f, 2, 0.3f); }},
+    {"Path", [](Twin& t) { return Tweens::Path(*t.transform, WAYPOINTS, 0.3f); }},
+    {"CurvedOrientedPath",
+     [](Twin& t) {
+         return Tweens::Path(*t.transform, WAYPOINTS, 0.3f, PathType::CatmullRom, PathMode::TopDown, 6)
+             .SetOrientToPath();
+     }},
+    {"Scale", [](Twin& t) { return Tweens::Scale(*t.transform, {3, 0.5f, 2}, 0.3f); }},
+    {"Rotate", [](Twin& t) { return Tweens::Rotate(*t.transform, {0, 120, 45}, 0.3f); }},
+    {"LocalRotateFullTurn",
+     [](Twin& t) { return Tweens::LocalRotate(*t.transform, {0, 360, 0}, 0.3f, RotateMode::FullTurn); }},
+    {"LookAt", [](Twin& t) { return Tweens::LookAt(*t.transform, {-5, 2, 8}, 0.3f); }},
+    {"ShakeRotation", [](Twin& t) { return Tweens::ShakeRotation(*t.transform, 0.3f, {20, 30, 10}); }},
+    {"ImageColor", [](Twin& t) { return Tweens::ColorTo(*t.image, Color(0.2f, 0.4f, 0.6f, 0.5f), 0.3f); }},
+    {"SpriteColor", [](Twin& t) { return Tweens::ColorTo(*t.sprite, Color(0, 0, 1, 0.25f), 0.3f); }},
+    {"TextColor", [](Twin& t) { return Tweens::ColorTo(*t.label, Color(1, 0.5f, 0, 1), 0.3f); }},
+    {"Value",
+     [](Twin& t) {
+         float* v = &t.value;
+         return Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, 8.0f, 0.3f);
+     }},
+};
+
+const LoopSetting LOOPS[] = {
+    {"Once", 1, LoopType::Restart},
+    {"ThreeRestarts", 3, LoopType::Restart},
+    {"TwoYoyos", 2, LoopType::Yoyo},
+    {"EndlessRestart", -1, LoopType::Restart},
+    {"EndlessYoyo", -1, LoopType::Yoyo},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndLoops, EveryKindTwins, testing::Combine(testing::ValuesIn(KINDS), testing::ValuesIn(LOOPS)),
+    [](const testing::TestParamInfo<std::tuple<KindCase, LoopSetting>>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+} // namespace
+
+namespace {
+
+// Which tweens the lane may step. Each refusal stands for something the lane
+// entry cannot do: run a callback, watch an owner, snap, loop, or read a
+// Back curve's overshoot; and only moves and scales write a transform there.
+struct LaneCase {
+    const char* name;
+    TweenKind kind;
+    uint16_t flags;
+    int loops;
+    Ease ease;
+    uint8_t mode;
+};
+
+TEST(LanePredicate, AdmitsOnlyWhatTheLaneCanStep)
+{
+    const LaneCase cases[] = {
+        {"Move", TweenKind::Position, 0, 1, Ease::OutQuad, TweenLane::POSITION},
+        {"LocalMove", TweenKind::LocalPosition, 0, 1, Ease::InOutBounce, TweenLane::LOCAL_POSITION},
+        {"Scale", TweenKind::Scale, 0, 1, Ease::Linear, TweenLane::SCALE},
+        {"StartedRealTimeSpeedBased", TweenKind::Position,
+         TweenRecord::STARTED | TweenRecord::REAL_TIME | TweenRecord::SPEED_BASED, 1, Ease::OutQuad,
+         TweenLane::POSITION},
+        {"Jump", TweenKind::Jump, 0, 1, Ease::OutQuad, TweenLane::NONE},
+        {"Rotate", TweenKind::Rotate, 0, 1, Ease::OutQuad, TweenLane::NONE},
+        {"Colour", TweenKind::ImageColor, 0, 1, Ease::OutQuad, TweenLane::NONE},
+        {"Value", TweenKind::Value, 0, 1, Ease::OutQuad, TweenLane::NONE},
+        {"Snapping", TweenKind::Position, TweenRecord::SNAPPING, 1, Ease::OutQuad, TweenLane::NONE},
+        {"UpdateCallback", TweenKind::Position, TweenRecord::HAS_UPDATE, 1, Ease::OutQuad, TweenLane::NONE},
+        {"Owner", TweenKind::Scale, TweenRecord::HAS_OWNER, 1, Ease::OutQuad, TweenLane::NONE},
+        {"InSequence", TweenKind::Position, TweenRecord::NESTED, 1, Ease::OutQuad, TweenLane::NONE},
+        {"Loops", TweenKind::Position, 0, 2, Ease::OutQuad, TweenLane::NONE},
+        {"Endless", TweenKind::Position, 0, -1, Ease::OutQuad, TweenLane::NONE},
+        {"OutBack", TweenKind::Position, 0, 1, Ease::OutBack, TweenLane::NONE},
+        {"InOutBack", TweenKind::Scale, 0, 1, Ease::InOutBack, TweenLane::NONE},
+    };
+    for (const LaneCase& c : cases) {
+        TweenRecord r;
+        r.kind = c.kind;
+        r.flags = c.flags;
+        r.loops = c.loops;
+        r.ease = static_cast<uint8_t>(c.ease);
+        EXPECT_EQ(LaneModeOf(r), c.mode) << c.name;
+    }
+}
+
+} // namespace
