@@ -22,6 +22,8 @@ public:
     ~SceneEdit();
 
     // `file` is relative to the content folder (engine::AssetPaths::Root()).
+    // The edit holds a world of its own, and the engine has one world at a
+    // time: close one edit before opening the next.
     // Null, and `error` saying what and where, for a file that is refused.
     static std::unique_ptr<SceneEdit> Open(const std::string& file, std::string& error);
 

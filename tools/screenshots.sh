@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Pictures of the real game for docs/screenshots, made by headless runs:
+# the tutorial's input file for the first steps, the bot for the climb.
+#   tools/screenshots.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+out=docs/screenshots
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+mkdir -p "$out"
+"$build/app/miner" --headless --seconds 28 --data-dir "$data/tutorial" --input tests/app/data/tutorial.txt \
+  --screenshot 0.3:"$out/start.png" --screenshot 1.2:"$out/tutorial.png" --screenshot 4:"$out/mining.png" \
+  --screenshot 15.5:"$out/cart.png" --screenshot 27.5:"$out/shop.png" >/dev/null
+"$build/app/miner" --headless --autoplay --seconds 870 --data-dir "$data/bot" \
+  --screenshot 30:"$out/stack-full.png" --screenshot 869:"$out/diamond.png" >/dev/null
+ls "$out"
