@@ -95,8 +95,10 @@ int main(int argc, char** argv)
         clock = std::make_unique<engine::RealClock>();
     engine::World world(*clock);
     // Headless runs mix sound into memory, in step with the frames; a machine
-    // without a sound device falls back to the same.
-    engine::AudioDevice::Get().Open(options.headless ? engine::AudioOutput::Loopback : engine::AudioOutput::Auto);
+    // without a sound device falls back to the same. Opening takes a few
+    // milliseconds: it goes on beside the boot.
+    engine::AudioDevice::Get().OpenInBackground(options.headless ? engine::AudioOutput::Loopback
+                                                                 : engine::AudioOutput::Auto);
 
     auto& events = world.System<engine::PlatformEvents>();
     events.Start(!options.headless);

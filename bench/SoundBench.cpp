@@ -1,6 +1,8 @@
 // The cost of starting a sound, and of a frame while 32 sounds play, beside
 // the same frame with nothing playing. Sound is mixed through the loopback
-// output, so each frame also mixes its 1/60 s of audio.
+// output: a frame with something playing mixes its 1/60 s of audio, a silent
+// one that nobody captures mixes nothing (BM_FrameSilent_Reference mixes it
+// anyway, as every frame once did).
 //
 //   bench_SoundBench --benchmark_counters_tabular=true
 
@@ -90,6 +92,7 @@ void BM_PlayOnceAtTheLimit(benchmark::State& state)
 }
 BENCHMARK(BM_PlayOnceAtTheLimit)->Unit(benchmark::kMicrosecond);
 
+// A frame in which nothing plays and nobody captures: nothing is mixed.
 void BM_FrameSilent(benchmark::State& state)
 {
     SoundWorld w;
@@ -97,6 +100,18 @@ void BM_FrameSilent(benchmark::State& state)
         w.world.Frame();
 }
 BENCHMARK(BM_FrameSilent)->Unit(benchmark::kMicrosecond);
+
+// The same frame as it was: its 1/60 s of silence mixed all the same.
+void BM_FrameSilent_Reference(benchmark::State& state)
+{
+    SoundWorld w;
+    AudioDevice& device = AudioDevice::Get();
+    for (auto _ : state) {
+        w.world.Frame();
+        device.Render(AudioDevice::LOOPBACK_RATE / 60);
+    }
+}
+BENCHMARK(BM_FrameSilent_Reference)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWith32Sounds(benchmark::State& state)
 {
@@ -109,6 +124,28 @@ void BM_FrameWith32Sounds(benchmark::State& state)
     state.counters["playing"] = static_cast<double>(SoundManager::Instance()->GetCurrentHandles().size());
 }
 BENCHMARK(BM_FrameWith32Sounds)->Unit(benchmark::kMicrosecond);
+
+// What opening the output costs the thread that asks for it: the whole
+// opening (background=0), or only starting it on a thread of its own
+// (background=1; the opening itself, joined by Close, is not timed).
+void BM_OpenOutput(benchmark::State& state)
+{
+    const bool background = state.range(0) != 0;
+    AudioDevice& device = AudioDevice::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        device.Close();
+        state.ResumeTiming();
+        if (background)
+            device.OpenInBackground(AudioOutput::Loopback);
+        else
+            device.Open(AudioOutput::Loopback);
+        state.PauseTiming();
+        device.IsOpen(); // waits for the opening
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenOutput)->ArgName("background")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

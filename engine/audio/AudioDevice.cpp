@@ -17,6 +17,15 @@ namespace engine {
 namespace {
 ALCdevice* Dev(void* d) { return static_cast<ALCdevice*>(d); }
 ALCcontext* Ctx(void* c) { return static_cast<ALCcontext*>(c); }
+// Closes the output at exit, before the library's own statics go.
+void CloseAtExit()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit([] { AudioDevice::Get().Close(); });
+    }
+}
 } // namespace
 
 AudioDevice& AudioDevice::Get()
@@ -31,32 +40,67 @@ AudioDevice::~AudioDevice() { Close(); }
 
 bool AudioDevice::Open(AudioOutput output)
 {
+    Settle();
     if (IsOpen())
         return true;
-    bool opened = false;
-    if (output != AudioOutput::Loopback)
-        opened = OpenDevice();
-    if (!opened && output == AudioOutput::Auto) {
+    Finish(OpenOutput(output), output);
+    return IsOpen();
+}
+
+void AudioDevice::OpenInBackground(AudioOutput output)
+{
+    if (Requested())
+        return;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads.
+    Open(output);
+#else
+    CloseAtExit(); // the thread is joined first
+    openingOutput = output;
+    // Nothing else touches the library until the thread is joined: every use
+    // of the output settles first.
+    opening = std::thread([this, output] { openingResult = OpenOutput(output); });
+#endif
+}
+
+AudioDevice::Opened AudioDevice::OpenOutput(AudioOutput output)
+{
+    Opened out;
+    if (output != AudioOutput::Loopback) {
+        out.triedDevice = true;
+        if (OpenDevice(out))
+            return out;
+    }
+    if (output != AudioOutput::Device)
+        OpenLoopback(out);
+    return out;
+}
+
+void AudioDevice::Finish(const Opened& found, AudioOutput output)
+{
+    if (opening.joinable())
+        opening.join();
+    if (!found.context) {
+        if (output == AudioOutput::Auto && !toldNoDevice)
+            Log::Warning("No sound device could be opened: sound is mixed silently, in time with the frames");
+        toldNoDevice = toldNoDevice || output == AudioOutput::Auto;
+        Log::Error("The sound output could not be opened: nothing will be heard");
+        return;
+    }
+    if (found.loopback && found.triedDevice && output == AudioOutput::Auto) {
         if (!toldNoDevice)
             Log::Warning("No sound device could be opened: sound is mixed silently, in time with the frames");
         toldNoDevice = true;
     }
-    if (!opened && output != AudioOutput::Device)
-        opened = OpenLoopback();
-    if (!opened) {
-        Log::Error("The sound output could not be opened: nothing will be heard");
-        return false;
-    }
+    device = found.device;
+    context = found.context;
+    loopback = found.loopback;
+    sampleRate = found.sampleRate;
     ++generation;
-    static bool closeAtExit = false;
-    if (!closeAtExit) {
-        closeAtExit = true;
-        std::atexit([] { Get().Close(); });
-    }
-    return true;
+    CloseAtExit();
 }
 
-bool AudioDevice::OpenDevice()
+bool AudioDevice::OpenDevice(Opened& out)
 {
     ALCdevice* d = alcOpenDevice(nullptr);
     if (!d)
@@ -70,14 +114,14 @@ bool AudioDevice::OpenDevice()
     }
     ALCint rate = 0;
     alcGetIntegerv(d, ALC_FREQUENCY, 1, &rate);
-    device = d;
-    context = c;
-    loopback = false;
-    sampleRate = rate;
+    out.device = d;
+    out.context = c;
+    out.loopback = false;
+    out.sampleRate = rate;
     return true;
 }
 
-bool AudioDevice::OpenLoopback()
+bool AudioDevice::OpenLoopback(Opened& out)
 {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         return false;
@@ -100,15 +144,16 @@ bool AudioDevice::OpenLoopback()
         alcCloseDevice(d);
         return false;
     }
-    device = d;
-    context = c;
-    loopback = true;
-    sampleRate = LOOPBACK_RATE;
+    out.device = d;
+    out.context = c;
+    out.loopback = true;
+    out.sampleRate = LOOPBACK_RATE;
     return true;
 }
 
 void AudioDevice::Close()
 {
+    Settle();
     if (!IsOpen())
         return;
     // Sources first: the library refuses to delete a buffer a source holds.
@@ -119,6 +164,7 @@ void AudioDevice::Close()
     for (AudioClip* c : liveClips)
         c->ReleaseBuffer();
     clips.clear();
+    started.clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(Ctx(context));
     alcCloseDevice(Dev(device));
@@ -148,6 +194,22 @@ void AudioDevice::Render(size_t frames)
     const size_t at = capturing ? captured.size() : 0;
     out.resize(at + frames * CHANNELS);
     alcRenderSamplesSOFT(Dev(device), out.data() + at, static_cast<ALCsizei>(frames));
+    mixedFrames += frames;
+}
+
+bool AudioDevice::NeedsMixing()
+{
+    if (capturing)
+        return true;
+    // Only a started source can be playing; those that stopped are let go.
+    std::erase_if(started, [](AudioSource* s) { return !s->IsPlaying(); });
+    return !started.empty();
+}
+
+void AudioDevice::SourceStarted(AudioSource* source)
+{
+    if (std::find(started.begin(), started.end(), source) == started.end())
+        started.push_back(source);
 }
 
 void AudioDevice::SetCapture(bool on)
@@ -163,7 +225,11 @@ void AudioDevice::AddSource(AudioSource* source)
         sources.push_back(source);
 }
 
-void AudioDevice::RemoveSource(AudioSource* source) { std::erase(sources, source); }
+void AudioDevice::RemoveSource(AudioSource* source)
+{
+    std::erase(sources, source);
+    std::erase(started, source);
+}
 
 void AudioDevice::AddClip(AudioClip* clip)
 {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -32,10 +33,29 @@ public:
 
     // Opens the output once; later calls keep the output already open and
     // return whether one is. The log says once when there is no sound device.
+    // Waits for an opening started in the background.
     bool Open(AudioOutput output = AudioOutput::Auto);
-    bool IsOpen() const { return context != nullptr; }
-    bool IsLoopback() const { return loopback; }
-    int SampleRate() const { return sampleRate; }
+    // Starts opening the output on a thread of its own (opening a sound
+    // device takes milliseconds), unless it is open or opening already. The
+    // first use of the output waits for it.
+    void OpenInBackground(AudioOutput output = AudioOutput::Auto);
+    // Open, or opening in the background: asks nothing of the output.
+    bool Requested() const { return context != nullptr || opening.joinable(); }
+    bool IsOpen()
+    {
+        Settle();
+        return context != nullptr;
+    }
+    bool IsLoopback()
+    {
+        Settle();
+        return loopback;
+    }
+    int SampleRate()
+    {
+        Settle();
+        return sampleRate;
+    }
     // Counts openings, so that buffers made for an earlier output are remade.
     unsigned Generation() const { return generation; }
     // Deletes every source's and clip's data on the audio library's side and
@@ -50,6 +70,12 @@ public:
     // Loopback only: mixes `frames` sample frames. With capture on, they are
     // kept (interleaved stereo floats); otherwise they are dropped.
     void Render(size_t frames);
+    // Whether mixing would change anything: a source may be playing (its
+    // playback time must move on), or the mix is being captured. Asks the
+    // output only about sources that were started.
+    bool NeedsMixing();
+    // Sample frames mixed since the program started, captured or not.
+    size_t MixedFrames() const { return mixedFrames; }
     void SetCapture(bool on);
     bool Capturing() const { return capturing; }
     const std::vector<float>& Captured() const { return captured; }
@@ -59,6 +85,8 @@ public:
     // away is taken off every source still holding it, and Close can reach both.
     void AddSource(AudioSource* source);
     void RemoveSource(AudioSource* source);
+    // A source that starts playing says so; it is let go once it stops.
+    void SourceStarted(AudioSource* source);
     void AddClip(AudioClip* clip);
     void RemoveClip(AudioClip* clip);
     void DetachClip(const AudioClip* clip);
@@ -69,8 +97,25 @@ public:
 private:
     AudioDevice() = default;
     ~AudioDevice();
-    bool OpenDevice();
-    bool OpenLoopback();
+    // Where the opening thread leaves what it found.
+    struct Opened {
+        void* device = nullptr;
+        void* context = nullptr;
+        bool loopback = false;
+        bool triedDevice = false;
+        int sampleRate = 0;
+    };
+    static Opened OpenOutput(AudioOutput output);
+    static bool OpenDevice(Opened& out);
+    static bool OpenLoopback(Opened& out);
+    // Takes over what an opening found (joining its thread, if there is one)
+    // and logs.
+    void Finish(const Opened& found, AudioOutput output);
+    void Settle()
+    {
+        if (opening.joinable())
+            Finish(openingResult, openingOutput);
+    }
 
     void* device = nullptr;  // ALCdevice
     void* context = nullptr; // ALCcontext
@@ -83,7 +128,13 @@ private:
     std::vector<float> captured;
     std::vector<float> scratch;
     std::vector<AudioSource*> sources;
+    std::vector<AudioSource*> started; // may be playing
     std::vector<AudioClip*> clips;
+    size_t mixedFrames = 0;
+    // The background opening: its thread, what it asks for and what it found.
+    std::thread opening;
+    AudioOutput openingOutput = AudioOutput::Auto;
+    Opened openingResult;
 };
 
 } // namespace engine

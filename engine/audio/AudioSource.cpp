@@ -37,7 +37,8 @@ void AudioSource::OnCreate()
         world->System<AudioSystem>();
     pitch = std::max(pitch, 0.0f);
     volume = std::clamp(volume, 0.0f, 1.0f);
-    EnsureHandle();
+    // The library's side is made when the source first plays, so that
+    // sources made during the start do not wait for the output to open.
 }
 
 void AudioSource::OnDisable() { Stop(); }
@@ -116,6 +117,7 @@ void AudioSource::Play()
     if (pendingTime > 0)
         alSourcef(handle, AL_SEC_OFFSET, pendingTime);
     pendingTime = 0;
+    AudioDevice::Get().SourceStarted(this);
 }
 
 void AudioSource::Stop()
@@ -140,8 +142,8 @@ void AudioSource::SetClip(AudioClip* newClip)
         return;
     clip = newClip;
     pendingTime = 0;
-    if (!EnsureHandle())
-        return;
+    if (handle == 0)
+        return; // Play attaches it
     // The library refuses a new buffer on a playing source.
     alSourceStop(handle);
     alSourcei(handle, AL_BUFFER, clip ? static_cast<ALint>(clip->Buffer()) : 0);
@@ -150,21 +152,21 @@ void AudioSource::SetClip(AudioClip* newClip)
 void AudioSource::SetPitch(float newPitch)
 {
     pitch = std::max(newPitch, 0.0f);
-    if (EnsureHandle())
+    if (handle != 0)
         alSourcef(handle, AL_PITCH, pitch);
 }
 
 void AudioSource::SetVolume(float newVolume)
 {
     volume = std::clamp(newVolume, 0.0f, 1.0f);
-    if (EnsureHandle())
+    if (handle != 0)
         alSourcef(handle, AL_GAIN, volume);
 }
 
 void AudioSource::SetLoop(bool newLoop)
 {
     loop = newLoop;
-    if (EnsureHandle())
+    if (handle != 0)
         alSourcei(handle, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 

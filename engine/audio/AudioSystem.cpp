@@ -15,14 +15,21 @@ constexpr double MAX_MIX_SECONDS = 1.0;
 
 AudioSystem::AudioSystem(World& world)
 {
-    AudioDevice& device = AudioDevice::Get();
-    if (!device.IsOpen())
-        device.Open(dynamic_cast<SteppedClock*>(&world.GetClock()) ? AudioOutput::Loopback : AudioOutput::Auto);
+    // Opening takes milliseconds: it goes on beside the start, and the first
+    // sound waits for whatever is left of it.
+    AudioDevice::Get().OpenInBackground(dynamic_cast<SteppedClock*>(&world.GetClock()) ? AudioOutput::Loopback
+                                                                                       : AudioOutput::Auto);
 }
 
 void AudioSystem::OnEndOfFrame(World& world)
 {
     AudioDevice& device = AudioDevice::Get();
+    // Silence that nobody hears and that moves no source on is not mixed
+    // (nor waited for, while the output is still opening).
+    if (!device.NeedsMixing()) {
+        pendingFrames = 0;
+        return;
+    }
     if (!device.IsOpen() || !device.IsLoopback())
         return;
     const double seconds = std::min<double>(world.time.unscaledDeltaTime, MAX_MIX_SECONDS);

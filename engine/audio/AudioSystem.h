@@ -1,7 +1,8 @@
 #pragma once
-// The world's side of the sound output: opens the program's output on first
-// use and, while that output is the loopback one, mixes as much sound as each
-// frame lasted, so that sounds play in time with the frames.
+// The world's side of the sound output: starts opening the program's output
+// on first use and, while that output is the loopback one, mixes as much sound
+// as each frame lasted, so that sounds play in time with the frames. A frame
+// in which nothing plays and nobody captures the output mixes nothing.
 
 #include "engine/core/World.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/audio/AudioClip.h"
@@ -65,6 +66,49 @@ namespace {
     if (log.Count(LogLevel::Error, "could not be opened") != 1)
         std::exit(8);
     std::exit(0);
+}
+
+// Exits 0 when every check holds, otherwise with the number of the first that failed.
+[[noreturn]] void BackgroundOpeningRun()
+{
+    AudioDevice& device = AudioDevice::Get();
+    device.OpenInBackground(AudioOutput::Loopback);
+    if (!device.Requested())
+        std::exit(1);
+    device.OpenInBackground(AudioOutput::Auto); // one opening is enough
+    SteppedClock clock;
+    World world(clock);
+    // A sine of amplitude 1, played at half volume.
+    auto clip = AudioClip::FromSamples("beep", audioprobe::Sine(440, 0.5f, AudioDevice::LOOPBACK_RATE, 1.0f), 1,
+                                       AudioDevice::LOOPBACK_RATE);
+    auto* source = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+    source->SetClip(clip.get());
+    source->SetVolume(0.5f); // kept until the source is first played
+    world.Frame();           // nothing plays: the frame does not need the output
+    // The first use waits for the opening.
+    if (!device.IsOpen() || !device.IsLoopback())
+        std::exit(2);
+    device.SetCapture(true);
+    source->Play();
+    world.Frames(3);
+    source->Stop();
+    source->SetVolume(1.0f);
+    source->Play();
+    world.Frames(3);
+    const auto heard = audioprobe::Heard();
+    if (heard.size() != audioprobe::At(6.0 / 60.0))
+        std::exit(3);
+    const float half = audioprobe::Peak(heard, 0.0, 3.0 / 60.0);
+    const float full = audioprobe::Peak(heard, 3.0 / 60.0, 6.0 / 60.0);
+    if (full < 0.1f || std::fabs(half / full - 0.5f) > 0.05f)
+        std::exit(4);
+    std::exit(0);
+}
+
+TEST(AudioDeviceDeathTest, AnOutputOpenedInTheBackgroundIsThereAtFirstUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BackgroundOpeningRun(), testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioDeviceDeathTest, WithoutASoundDeviceSoundsStillPlayInTime)

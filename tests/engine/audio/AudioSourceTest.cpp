@@ -284,3 +284,36 @@ TEST_F(AudioSourceTest, AuthoredValuesApplyAtCreation)
 }
 
 } // namespace
+
+namespace {
+// With nobody capturing the output, frames in which nothing plays mix
+// nothing, while a playing source still keeps time with the frames and
+// reaches its end when it should.
+TEST_F(AudioSourceTest, WithNobodyListeningOnlyFramesWithSoundAreMixed)
+{
+    AudioDevice& device = AudioDevice::Get();
+    device.SetCapture(false);
+    auto clip = Tone(440, 0.25f); // 15 frames
+    AudioSource* source = Source(clip.get());
+    const size_t before = device.MixedFrames();
+    Step(5);
+    EXPECT_EQ(device.MixedFrames(), before) << "silence that nobody hears";
+
+    source->Play();
+    Step(10);
+    EXPECT_EQ(device.MixedFrames(), before + At(10 * FRAME));
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(source->Time(), 10 * FRAME, 1e-3);
+    Step(6);
+    EXPECT_FALSE(source->IsPlaying()) << "the clip reached its end in time";
+    const size_t ended = device.MixedFrames();
+    Step(5);
+    EXPECT_EQ(device.MixedFrames(), ended);
+
+    // Someone listens again: every frame is heard, silent or not.
+    device.SetCapture(true);
+    Step(3);
+    EXPECT_EQ(Heard().size(), At(3 * FRAME));
+    EXPECT_EQ(device.MixedFrames(), ended + At(3 * FRAME));
+}
+} // namespace
