@@ -419,10 +419,15 @@ bool MoveAside(const std::filesystem::path& path, std::filesystem::path& moved, 
 
 // ---------------------------------------------------------------- the writer
 
-// Commits the store's writes on its own thread. The writes waiting for it are
-// kept as one change per key (plus whether everything is wiped first): that
-// is the state the writes in order lead to, and it is committed as one
-// transaction, so the file moves from one state of the run to a later one.
+// Commits the store's writes on its own thread.
+//
+// The main thread hands each write over by pushing it onto a lock-free list
+// (one compare-and-swap), so a write never waits for the worker, whatever the
+// worker is doing or however the system schedules it. The worker takes the
+// whole list at once and folds it into one change per key (plus whether
+// everything is wiped first): that is the state the writes in order lead to,
+// and it is committed as one transaction, so the file moves from one state of
+// the run to a later one.
 class PreferenceWriter {
 public:
     // `db`: a connection ready for writing, or null (the file is opened when
@@ -444,60 +449,54 @@ public:
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        wake.notify_one();
+        Wake();
         if (thread.joinable())
             thread.join();
         Disconnect();
+        for (Node* n = inbox.exchange(nullptr); n;) {
+            Node* next = n->next;
+            delete n;
+            n = next;
+        }
     }
 
+    // Main thread.
     void Put(std::string_view key, const Value* value)
     {
-        bool wake = false;
-        {
-            std::lock_guard lock(mutex);
-            // A worker with work waiting sees this write when it is done; only
-            // an idle one needs waking (which costs the caller a system call).
-            wake = pending.Empty();
-            auto it = pending.changes.find(key);
-            if (it == pending.changes.end())
-                pending.changes.emplace(std::string(key), value ? std::optional<Value>(*value) : std::nullopt);
-            else if (value)
-                it->second = *value;
-            else
-                it->second.reset();
-            ++seq;
-        }
-        if (wake)
-            this->wake.notify_one();
-        CommitHere(false);
+        auto* n = new Node;
+        n->op = value ? Op::Put : Op::Erase;
+        n->key.assign(key.data() ? key.data() : "", key.size());
+        if (value)
+            n->value = *value;
+        Post(n);
     }
 
+    // Main thread.
     void Wipe()
     {
-        {
-            std::lock_guard lock(mutex);
-            pending.changes.clear();
-            pending.wipe = true;
-            ++seq;
-        }
-        wake.notify_one();
-        CommitHere(false);
+        auto* n = new Node;
+        n->op = Op::Wipe;
+        Post(n);
     }
 
+    // Main thread: waits until every write handed over so far is committed,
+    // or an attempt at them (a retry, if they were failing) has failed.
     bool Flush()
     {
 #ifdef __EMSCRIPTEN__
         CommitHere(true);
         std::lock_guard done(mutex);
-        return committed >= seq;
+        return committed >= posted;
 #endif
+        const uint64_t target = posted;
         std::unique_lock lock(mutex);
-        const uint64_t target = seq;
         if (committed >= target)
             return true;
         const uint64_t start = attempts;
         retry = true;
-        wake.notify_one();
+        lock.unlock();
+        Wake();
+        lock.lock();
         settled.wait(lock, [&] { return committed >= target || (failing && failedAt >= target && attempts > start); });
         return committed >= target;
     }
@@ -531,48 +530,108 @@ private:
         std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>> changes;
         bool Empty() const { return !wipe && changes.empty(); }
     };
+    enum class Op { Put, Erase, Wipe };
+    struct Node {
+        Node* next = nullptr;
+        uint64_t seq = 0;
+        Op op = Op::Put;
+        std::string key;
+        Value value;
+    };
+
+    void Post(Node* n)
+    {
+        n->seq = ++posted;
+        n->next = inbox.load(std::memory_order_relaxed);
+        while (!inbox.compare_exchange_weak(n->next, n, std::memory_order_release, std::memory_order_relaxed)) {
+        }
+        Wake();
+        CommitHere(false);
+    }
+
+    // Wakes the worker; a system call only when it is asleep.
+    void Wake()
+    {
+        signal.fetch_add(1, std::memory_order_release);
+        signal.notify_one();
+    }
+
+    // Worker: folds what was handed over into `pending`, oldest first.
+    // Returns the sequence number of the newest write taken, or 0.
+    uint64_t Drain()
+    {
+        Node* n = inbox.exchange(nullptr, std::memory_order_acquire);
+        if (!n)
+            return 0;
+        const uint64_t newest = n->seq;
+        Node* oldest = nullptr;
+        while (n) {
+            Node* next = n->next;
+            n->next = oldest;
+            oldest = n;
+            n = next;
+        }
+        for (n = oldest; n;) {
+            switch (n->op) {
+            case Op::Wipe:
+                pending.changes.clear();
+                pending.wipe = true;
+                break;
+            case Op::Put: pending.changes.insert_or_assign(std::move(n->key), std::move(n->value)); break;
+            case Op::Erase: pending.changes.insert_or_assign(std::move(n->key), std::nullopt); break;
+            }
+            Node* next = n->next;
+            delete n;
+            n = next;
+        }
+        return newest;
+    }
 
     void Run()
     {
-        std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return stopping || (!pending.Empty() && (!failing || retry)); });
-            if (pending.Empty() || (failing && !retry)) {
-                if (stopping)
-                    return;
-                continue;
+            const uint32_t seen = signal.load(std::memory_order_acquire);
+            bool tryNow = false, stop = false;
+            {
+                std::lock_guard lock(mutex);
+                // Read before draining: a flush that asked for a retry is
+                // answered by an attempt that includes every write before it.
+                tryNow = !failing || retry;
+                stop = stopping;
+                if (tryNow)
+                    retry = false;
             }
-            CommitPending(lock);
+            if (!Step(tryNow)) {
+                if (stop)
+                    return;
+                signal.wait(seen, std::memory_order_acquire);
+            }
         }
     }
 
-    // Commits what is waiting as one transaction, with `lock` held on entry
-    // and on return (it is let go while the file is written).
-    void CommitPending(std::unique_lock<std::mutex>& lock)
+    // Folds in what was handed over and, if `tryNow`, commits it. False when
+    // there was nothing to do.
+    bool Step(bool tryNow)
     {
-        Batch batch = std::move(pending);
-        pending = Batch{};
-        const uint64_t upTo = seq;
-        retry = false;
-        lock.unlock();
+        if (const uint64_t newest = Drain())
+            taken = newest;
+        if (pending.Empty() || !tryNow)
+            return false;
         std::string error;
-        const bool ok = Commit(batch, error);
-        lock.lock();
+        const bool ok = Commit(pending, error);
+        if (ok)
+            pending = Batch{};
+        std::lock_guard lock(mutex);
         ++attempts;
         if (ok) {
-            committed = upTo;
+            committed = taken;
             if (failing)
                 Report("The preferences are stored in " + file.string() + " again", false);
             failing = false;
             failureReported = false;
         } else {
-            // What failed goes back in front of what came since.
-            if (!pending.wipe) {
-                for (auto& [key, value] : pending.changes)
-                    batch.changes.insert_or_assign(key, std::move(value));
-                pending = std::move(batch);
-            }
-            failedAt = upTo;
+            // What failed stays in `pending`, in front of what comes next.
+            failedAt = taken;
             failing = true;
             if (!failureReported) {
                 failureReported = true;
@@ -582,6 +641,7 @@ private:
             }
         }
         settled.notify_all();
+        return true;
     }
 
     // Without threads (the browser) every write is committed where it is
@@ -590,12 +650,13 @@ private:
     void CommitHere([[maybe_unused]] bool retrying)
     {
 #ifdef __EMSCRIPTEN__
-        std::unique_lock lock(mutex);
-        if (pending.Empty() || (failing && !retrying))
-            return;
-        CommitPending(lock);
-        lock.unlock();
-        PersistentFolder::Flush();
+        bool tryNow = false;
+        {
+            std::lock_guard lock(mutex);
+            tryNow = !failing || retrying;
+        }
+        if (Step(tryNow))
+            PersistentFolder::Flush();
 #endif
     }
 
@@ -695,13 +756,18 @@ private:
     sqlite3_stmt* deleteStmt = nullptr;
     sqlite3_stmt* wipeStmt = nullptr;
 
+    // Handed over by the main thread.
+    std::atomic<Node*> inbox{nullptr};
+    std::atomic<uint32_t> signal{0}; // changes whenever the worker has something to look at
+    uint64_t posted = 0;             // writes handed over (main thread only)
+    // The worker's own.
+    Batch pending;      // folded, not yet committed
+    uint64_t taken = 0; // the newest write folded into `pending`
+
     std::mutex mutex;
-    std::condition_variable wake;    // the worker waits for work
     std::condition_variable settled; // Flush() waits for an attempt to end
-    Batch pending;
-    uint64_t seq = 0;       // writes made
-    uint64_t committed = 0; // writes on disk
-    uint64_t failedAt = 0;  // writes covered by the last failed attempt
+    uint64_t committed = 0;          // writes on disk
+    uint64_t failedAt = 0;           // writes covered by the last failed attempt
     uint64_t attempts = 0;
     bool failing;
     bool failureReported;
