@@ -187,12 +187,13 @@ TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
         }
         // The file holds the state after some write of the run: k0..kM with
         // no gap and nothing after, and `last` is M or (killed between the
-        // two writes of a step) M - 1.
+        // two writes of a step) M - 1; absent when nothing reached the disk
+        // yet, or only k0.
         const int last = store.GetInt("last", -1);
         const int m = store.HasKey(Key(last + 1)) ? last + 1 : last;
         for (int n = 0; n <= m; ++n)
             ASSERT_EQ(store.GetInt(Key(n), -1), n) << "round " << round << ": a gap at " << n;
-        EXPECT_EQ(store.Count(), static_cast<size_t>(m) + 2) << "round " << round;
+        EXPECT_EQ(store.Count(), static_cast<size_t>(m + 1) + (store.HasKey("last") ? 1 : 0)) << "round " << round;
         EXPECT_FALSE(store.HasKey(Key(m + 1))) << "round " << round;
         store.Close();
     }
