@@ -25,8 +25,10 @@
 //   another program holding it) keeps its values; the run's writes are kept
 //   in memory, one error is logged, and writing is tried again at every
 //   Flush();
-// - with no file at all the store lives in memory and keeps trying the file
-//   at every Flush().
+// - a file that cannot be read at all (another program holds it wholly) is
+//   left alone: the run starts from the defaults in memory, and never writes
+//   them over the progress it could not read. Where there is no file yet (a
+//   folder that cannot be made) each Flush() tries to make it.
 //
 // One thread: the store is used from the main thread only (its worker is
 // internal).
@@ -47,7 +49,7 @@ enum class PreferenceOpen {
     Opened,     // the file was opened (or created) and is in use
     Recovered,  // the file was damaged: it was moved aside, and what could be read from it is in a fresh file
     Unwritable, // the file was read but cannot be written now; writes wait in memory for the next Flush()
-    InMemory,   // the file could not be read; values start empty, and each Flush() tries the file again
+    InMemory,   // the file could not be read; values start empty and are kept in memory (see above)
 };
 
 class PreferenceWriter;
