@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Resources.h"
+#include "engine/render/Mesh.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/AssetPaths.h"
@@ -240,6 +241,8 @@ private:
                         Guid(file, c, guids);
                     if (c.type->IsSubclassOf(UpgradePub::StaticType()))
                         Shop(file, c);
+                    if (c.type->name == "MeshRenderer")
+                        MeshName(file, c);
                 }
                 if (o.tag == "Money" && !hasMoney)
                     Add(file, o.where, "\"" + o.name + "\" is tagged \"Money\" but carries no Money component");
@@ -262,6 +265,42 @@ private:
         auto [it, fresh] = seen.emplace(guid, file + ": " + where);
         if (!fresh)
             Add(file, where, "the guid \"" + guid + "\" is also at " + it->second);
+    }
+
+    // A mesh is a generated shape ("Box") or a mesh of a model file
+    // ("models/Miner.gltf#Head": a mesh or node of that name in the file).
+    void MeshName(const std::string& file, const engine::SceneComponentEntry& c)
+    {
+        if (!c.fields || !c.fields->contains("mesh") || !(*c.fields)["mesh"].is_string())
+            return;
+        const std::string mesh = (*c.fields)["mesh"].get<std::string>();
+        const std::string where = c.where + "/fields/mesh";
+        if (mesh.empty())
+            return;
+        const size_t hash = mesh.find('#');
+        if (hash == std::string::npos) {
+            if (!engine::MeshLibrary::Find(mesh))
+                Add(file, where, "no mesh \"" + mesh + "\": not a generated shape, and names no model file (file#mesh)");
+            return;
+        }
+        const std::string model = mesh.substr(0, hash), part = mesh.substr(hash + 1);
+        std::string error;
+        const fs::path path = engine::AssetPaths::Resolve(model, error);
+        json doc;
+        if (path.empty() || !fs::is_regular_file(path)) {
+            Add(file, where, "the model file \"" + model + "\" is not in the content folder");
+            return;
+        }
+        if (path.extension() != ".gltf")
+            return; // a binary model is checked by its loader
+        if (!ReadJson(fs::relative(path, root).generic_string(), doc))
+            return;
+        for (const char* list : {"meshes", "nodes"})
+            if (doc.contains(list))
+                for (const json& m : doc[list])
+                    if (m.value("name", "") == part)
+                        return;
+        Add(file, where, "\"" + model + "\" has no mesh or node named \"" + part + "\"");
     }
 
     void Shop(const std::string& file, const engine::SceneComponentEntry& c)

@@ -7,7 +7,8 @@
 // - every object tagged "Money" (in a template or a scene) carries a Money component;
 // - every data asset, scene and template reads, and every reference in them
 //   (objects, components, assets, templates) resolves, as do the files they
-//   name (sounds, models, pictures) and the scenes of the build list;
+//   name (sounds, models, pictures) and the scenes of the build list; a
+//   mesh renderer names a generated shape or a mesh or node of a model file;
 // - every placed component that has a guid has one, and no two share one.
 // Each problem names the file and the place in it.
 

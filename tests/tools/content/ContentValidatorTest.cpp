@@ -105,6 +105,21 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
         objects.push_back(copy);
         json bare = {{"id", 9003}, {"name", "Bare"}, {"components", json::array({{{"class", "GameManager"}}})}};
         objects.push_back(bare);
+        objects.push_back({{"id", 9005},
+                           {"name", "Misnamed Meshes"},
+                           {"components", json::array({{{"class", "MeshRenderer"}, {"fields", {{"mesh", "Cylindre"}}}}})}});
+        objects.push_back({{"id", 9006},
+                           {"name", "Model Part"},
+                           {"components", json::array({{{"class", "MeshRenderer"},
+                                                        {"fields", {{"mesh", "models/Miner.gltf#Tail"}}}}})}});
+        objects.push_back({{"id", 9007},
+                           {"name", "Sound Model"},
+                           {"components", json::array({{{"class", "MeshRenderer"},
+                                                        {"fields", {{"mesh", "models/Gone.gltf#Head"}}}}})}});
+        objects.push_back({{"id", 9008},
+                           {"name", "Good Model"},
+                           {"components", json::array({{{"class", "MeshRenderer"},
+                                                        {"fields", {{"mesh", "models/Miner.gltf#Head"}}}}})}});
         objects.push_back({{"id", 9004},
                            {"name", "Dangling"},
                            {"components", json::array({{{"class", "Activator"},
@@ -132,9 +147,14 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
         "/fields/guid: the guid \"",
         "a placed GameManager without a guid",
         "no object or component of this file has id 424242",
+        "/fields/mesh: no mesh \"Cylindre\"",
+        "/fields/mesh: \"models/Miner.gltf\" has no mesh or node named \"Tail\"",
+        "/fields/mesh: the model file \"models/Gone.gltf\" is not in the content folder",
     };
     for (const std::string& e : expected)
         EXPECT_NE(found.find(e), std::string::npos) << "missing: " << e << "\nfound:\n" << found;
+    EXPECT_EQ(found.find("Miner.gltf\" has no mesh or node named \"Head\""), std::string::npos) << found;
+    EXPECT_EQ(found.find("Miner.gltf\" has no mesh or node named \"Head\""), std::string::npos) << found;
     if (hasShop) {
         EXPECT_NE(found.find("the pickaxes go in kind order"), std::string::npos) << found;
     }
