@@ -1,3 +1,6 @@
+// The Sequence handle: each call places an item on the timeline through
+// TweenSystem::AddToSequence or AddTimelineItem (SequenceTimeline.cpp).
+
 #include "engine/tween/Sequence.h"
 
 #include "engine/tween/TweenSystem.h"

@@ -1,3 +1,11 @@
+// The Tween handle's settings, callbacks, controls and queries.
+//
+// Each call resolves the handle in the active tween engine (RecordOf,
+// ExtraOf; ReadRecordOf for queries, which leaves the tween in the lane) and
+// does nothing for an empty, dead or recycled handle.
+// Flow: Tween::SetEase -> RecordOf -> TweenSystem::Find (TweenPool.cpp);
+// Tween::Kill / Complete -> TweenSystem::KillTween / CompleteTween (TweenStage.cpp).
+
 #include "engine/tween/Tween.h"
 
 #include "engine/core/Log.h"

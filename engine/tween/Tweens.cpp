@@ -1,3 +1,13 @@
+// The Tweens shorthands: one creation call per kind, and the requests by target.
+//
+// Contents
+//   Make, MakeValue        a record with its end value (and getter and setter)
+//   Move ... To            the shorthands; colour shorthands live beside their
+//                          components (engine/ui/ColorTweens.cpp, engine/render/SpriteColorTween.cpp)
+//   KillAll ... IsTweening requests forwarded to the current world's engine
+// Flow: Tweens::Move -> Make -> TweenSystem::Create (TweenPool.cpp); the
+// settings go into the record, its links or its extra.
+
 #include "engine/tween/Tweens.h"
 
 #include <algorithm>
