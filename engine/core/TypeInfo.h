@@ -1,18 +1,26 @@
 #pragma once
 // One reflection table per class: name, base, factory, fields, named methods.
-// Declare a class's table next to it:
+// Declare a class's table next to it.
+//
+// Example (tests/docs/ReflectionExample.cpp reflection):
 //
 //   class Gem : public DependencyBehaviour {
-//       ENGINE_TYPE(Gem)
+//       ENGINE_OBJECT(Gem)
 //   public:
-//       ...
+//       Mineral* mineral = nullptr;            // data asset
+//       engine::Ref<Stacking> stacking;        // component reference
+//       float tweenTime = 0.5f;
+//
+//       void GotMined();
 //   };
 //
 //   ENGINE_DEFINE_TYPE(Gem, DependencyBehaviour)
 //   {
-//       t.Field("mineral", &Gem::mineral);
-//       t.Field("soundAssets", &Gem::soundAssets).Dependency();
-//       t.Method("OnReassignedGameManager", &Gem::OnReassignedGameManager);
+//       t.Field<&Gem::mineral>("mineral");
+//       t.Field<&Gem::stacking>("stacking").Dependency();
+//       t.Field<&Gem::tweenTime>("tweenTime");
+//       t.Method<&Gem::GotMined>("GotMined");
+//       // t.Priority(-1); t.Abstract(); t.FullName("Korvo.X"); t.Mark("SomeAttribute");
 //   }
 //
 // Fields are listed in declaration order; their value kind is worked out from

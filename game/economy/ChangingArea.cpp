@@ -146,6 +146,9 @@ void ChangingArea::CrystalInCart(Ref<Stacking> playerStacking)
     Stacking* stack = playerStacking.Get();
     if (!gem || !stack)
         return;
+    // Two calls for a large crystal, on purpose: it holds two slots and
+    // stands twice in the list, and each call gives back one of each (with
+    // the row step-back between them). Not a duplicated line.
     if (gem->mineral && gem->mineral->isLarge)
         stack->GiveBackSlot(gem);
     stack->GiveBackSlot(gem);

@@ -4,6 +4,11 @@
 // the last is in (or he walks off) the cart rolls out and back and the
 // crystals in it turn into money bundles. It also keeps the balance: every
 // collected bundle adds to the stored money, every purchase takes from it.
+//
+// Public fields other components write: none. moneyCount changes only
+// through AddMoney (PlayerController, on a collected bundle) and RemoveMoney
+// (UpgradePub, on a purchase); UpgradePub reads it, TutorialManager reads
+// moneyDeployed.
 
 #include <vector>
 

@@ -2,6 +2,10 @@
 // A money bundle. The miner's touch credits its value (on the miner's side);
 // the bundle itself switches its collider off and flies to the coin icon,
 // which pops and shakes when it arrives.
+//
+// Public fields other components write:
+//   value  ChangingArea::InstanceMoney (the bundle's coins); read by
+//          PlayerController::OnTriggerEnter
 
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"

@@ -147,6 +147,9 @@ bool Stacking::CancelPlacement(Gem* gem)
         return false;
     inFlight = nullptr;
     std::erase(gemList, Ref<Gem>(gem));
+    // The counters are put back by hand, on purpose, and not through
+    // GiveBackSlot: a cancelled flight never touches the rows, where the
+    // unload's give-back would step back a row at the start of one.
     stackCount = beforeInFlight.stackCount;
     zCount = beforeInFlight.zCount;
     addToCountAfterStack = beforeInFlight.addToCountAfterStack;

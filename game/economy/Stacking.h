@@ -3,6 +3,14 @@
 // (left or right column, large crystals in the centre, a new row further back
 // when a row is full), sends it flying there, hangs landed crystals on the
 // swaying holders and keeps the crystal counter up to date.
+//
+// Public fields other components write:
+//   gemList    Stacking; Gem::AfterStackChanges (appends a landed crystal,
+//              twice for a large one); ChangingArea::UnloadCrystals (drops
+//              entries of destroyed crystals)
+//   the slot counters (stackCount, zCount, ...) are written by Stacking
+//   alone, through StackRules; others go through AddToStack,
+//   CancelPlacement, GiveBackSlot and StepBackRow
 
 #include <vector>
 

@@ -4,6 +4,10 @@
 // over the miner's feet to its slot and, on landing, takes the stack's look
 // and moves the mining chain on. If the miner walks while it flies, it jumps
 // back to where it lay and becomes minable again.
+//
+// Public fields other components write: none. Read elsewhere: DragTween
+// (PlayerController, to tell a flight from a swing), mineral, jumpPower,
+// tweenTime and jumpEase (Stacking, ChangingArea).
 
 #include <vector>
 

@@ -3,6 +3,12 @@
 // it hands him the closest crystal within reach at every physics step, pulses
 // that crystal and takes it off its list. It also lays crystals out from a
 // list of minerals (an authoring step, not run in play).
+//
+// Public fields other components write:
+//   gems       MineManager; Gem (a crystal or its divisible parent back home
+//              after a cancelled flight); PlayerController (a crystal put
+//              back after an aborted swing)
+//   dirtTails  Gem (the trail of each flight)
 
 #include <vector>
 

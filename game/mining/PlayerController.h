@@ -3,6 +3,16 @@
 // end of the swing and gives it up if the player walks mid-swing; holds the
 // current pickaxe kind, its asset, the model in hand and the reach its levels
 // give; collects money bundles; moves the camera to the shop and back.
+//
+// Public fields other components write (keep this list true when you add a
+// writer; the roads they travel are in docs/gameplay-roads.md):
+//   isMoving       PlayerMovement (the only writer)
+//   isMining       PlayerController; Gem (cleared when a crystal lands, its
+//                  flight is cancelled or it cannot be mined)
+//   mineTween      PlayerController; Gem::CancelPickUp kills it
+//   pickaxeSetter  UpgradePub (the held kind's asset)
+//   upgradeMade    PlayerController sets it; TutorialManager clears it
+//   pickaxe, mineDistanceX/Z, isInZoom: PlayerController only
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
