@@ -48,6 +48,11 @@ public:
     T* GetComponent() const;
 
     // Steps, called by the engine in this order over a component's life.
+    // The framework's creation step runs right before OnCreate, so a base
+    // class of the framework does its part (a service registers itself)
+    // whether or not a subclass's OnCreate calls its base. Only framework
+    // bases override it, and mark it final.
+    virtual void OnFrameworkCreate() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}

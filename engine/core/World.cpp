@@ -209,6 +209,9 @@ void World::Activate(Component* c)
     if (!c->Has(Component::CREATED)) {
         c->Set(Component::CREATED, true);
         const ObjectHandle h = c->Handle();
+        c->OnFrameworkCreate();
+        if (!Object::IsAlive(h))
+            return;
         c->OnCreate();
         if (!Object::IsAlive(h))
             return;

@@ -31,8 +31,9 @@ public:
 
     static T* Acquire() { return Korvo::DependencyManager::GetDependency<T>(); }
 
-    // A subclass with a creation step of its own calls this one first.
-    void OnCreate() override { AutoRegisterService(); }
+    // Registers the service before the subclass's own creation step runs,
+    // which therefore need not call a base.
+    void OnFrameworkCreate() final { AutoRegisterService(); }
 
 private:
     void AutoRegisterService() { Korvo::DependencyManager::SetDependency(this); }

@@ -41,7 +41,6 @@ void MovementButton::OnPointerUp(const PointerEventData&) { SetHold(pointerHeld,
 
 void MovementButton::OnCreate()
 {
-    ServiceDependencyBehaviour<MovementButton>::OnCreate();
     // The pointer's release comes through the UI; the space bar's is ours.
     releaseAllSubscription = Input::Of(GetObject().GetWorld()).OnReleasedAll.Subscribe(
         [this] { SetHold(keyHeld, false); }, this);

@@ -95,7 +95,6 @@ void UiManager::OnFinish(GameOutcome outcome)
 
 void UiManager::OnCreate()
 {
-    ServiceDependencyBehaviour<UiManager>::OnCreate();
     AudioButtonUI::ApplyStoredSound();
     InitializeStatePanels();
     if (SceneHandler* handler = SceneHandler::Instance()) {

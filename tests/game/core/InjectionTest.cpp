@@ -85,8 +85,17 @@ public:
     static inline int probes = 0;
 };
 
+// A service with a creation step of its own that does not call its base.
+class SelfMade : public ServiceDependencyBehaviour<SelfMade> {
+    ENGINE_OBJECT(SelfMade)
+public:
+    void OnCreate() override { registeredAtOwnCreate = DependencyManager::GetDependency<SelfMade>() == this; }
+    bool registeredAtOwnCreate = false;
+};
+
 } // namespace
 
+ENGINE_DEFINE_TYPE(SelfMade, ServiceDependencyBehaviour<SelfMade>) {}
 ENGINE_DEFINE_TYPE(Tracked, ServiceDependencyBehaviour<Tracked>) {}
 ENGINE_DEFINE_TYPE(Prober, Component) {}
 ENGINE_DEFINE_TYPE(Alpha, ServiceDependencyBehaviour<Alpha>) {}
@@ -122,6 +131,15 @@ protected:
         return Make(name)->AddComponent<T>();
     }
 };
+
+// Registration belongs to the framework: a service's own creation step runs
+// after it and need not remember a base call.
+TEST_F(Injection, AServiceWithItsOwnCreationStepIsRegisteredBeforeIt)
+{
+    auto* service = Spawn<SelfMade>();
+    EXPECT_TRUE(service->registeredAtOwnCreate) << "registered before its own creation step ran";
+    EXPECT_EQ(DependencyManager::GetDependency<SelfMade>(), service) << "a forgotten base call dropped the service";
+}
 
 TEST_F(Injection, ConsumerBeforeServiceIsFilledWhenItRegisters)
 {
