@@ -5,7 +5,8 @@
 // drawing until GL has finished it (no present, no readback). Counters give
 // the draw calls and triangles of a frame (the shadow pass's included), and
 // the CPU time of building and issuing it. N = 0 is the ground alone: the
-// fixed cost of a frame.
+// fixed cost of a frame. A still scene draws its shadow map once and reuses
+// it; "moving" turns one crystal a frame, so the map is drawn every frame.
 //
 // Compare it with the peer harness run right after on the same machine
 // (bash run.sh mm:1000:1 mm:10000:1 none:0:1 in the peer's folder).
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -146,12 +148,22 @@ void BM_DrawCrystals(benchmark::State& state)
     Build(sc, static_cast<int>(state.range(0)));
     RenderSystem& render = sc.world->System<RenderSystem>();
     render.SetContext(ctx.get());
+    if (const char* soft = std::getenv("SOFT_SHADOWS"))
+        render.settings.softShadows = soft[0] == '1';
     for (int i = 0; i < 10; ++i) { // shaders build, buffers grow
         render.DrawFrame();
         ctx->Finish();
     }
+    // With range(1) set, one crystal turns every frame: the shadow map must be drawn again each time.
+    SceneObject* turning = nullptr;
+    if (state.range(1))
+        for (const auto& o : sc.world->Objects())
+            if (o->Name() == "Crystal")
+                turning = o.get();
     double cpu = 0;
     for (auto _ : state) {
+        if (turning)
+            turning->GetTransform().Rotate({0, 1, 0});
         render.DrawFrame();
         ctx->Finish();
         cpu += render.Stats().cpuMilliseconds;
@@ -161,12 +173,23 @@ void BM_DrawCrystals(benchmark::State& state)
     state.counters["triangles"] = st.triangles;
     state.counters["shadowTriangles"] = st.shadowTriangles;
     state.counters["instances"] = st.instances;
+    state.counters["shadowReused"] = st.shadowMapReused ? 1 : 0;
     state.counters["cpuMs"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     render.SetContext(nullptr);
 }
 
 } // namespace
 
-BENCHMARK(BM_DrawCrystals)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Args: crystals, and whether one of them moves every frame.
+BENCHMARK(BM_DrawCrystals)
+    ->ArgNames({"n", "moving"})
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 BENCHMARK_MAIN();

@@ -39,6 +39,8 @@ web_library(PkgConfig::EGL)
 web_library(PkgConfig::STB INCLUDES ${WEB_INCLUDE}/stb LIBS ${WEB_LIB}/libstb.a)
 web_library(PkgConfig::FREETYPE INCLUDES ${WEB_INCLUDE}/freetype2 LIBS ${WEB_LIB}/libfreetype.a)
 web_library(CLI11::CLI11 INCLUDES ${WEB_INCLUDE})
+# tiny_gltf.h (copied into the prefix); engine/render/TinyGltfBuild.cpp compiles it.
+web_library(TinyGLTF::TinyGLTF INCLUDES ${WEB_INCLUDE})
 set(GLM_INCLUDE_DIR ${WEB_INCLUDE})
 
 # The browser's standard library lacks a few C++20 headers; the stand-ins in

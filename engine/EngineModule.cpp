@@ -1,5 +1,7 @@
 #include "engine/EngineModule.h"
 
+#include <filesystem>
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/DampedTransform.h"
 #include "engine/anim/ParticleSystem.h"
@@ -19,6 +21,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -72,8 +75,14 @@ void RegisterEngineTypes()
 
     };
     TypeRegistry::Get().AddModule(std::move(m));
-    // Data assets and scene files may name templates ({"template": ...}).
+    // Data assets and scene files may name templates ({"template": ...}),
+    // model files among them.
     SceneTemplate::InstallResolver();
+    for (const char* ext : {".gltf", ".glb"})
+        SceneTemplate::AddFileKind(ext, [](std::string_view path, std::string& error) {
+            const Model* model = Model::Load(path, error);
+            return model ? model->TemplateText(std::filesystem::path(path).stem().string()) : std::string();
+        });
 }
 
 } // namespace engine

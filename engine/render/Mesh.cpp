@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <atomic>
@@ -15,6 +16,16 @@ Mesh::Mesh(std::string name_, std::vector<MeshVertex> vertices_, std::vector<uin
     version = nextVersion++;
     if (vertices.empty())
         return;
+    flat = !indices.empty();
+    for (size_t i = 0; flat && i + 2 < indices.size(); i += 3) {
+        const MeshVertex& a = vertices[indices[i]];
+        const MeshVertex& b = vertices[indices[i + 1]];
+        const MeshVertex& c = vertices[indices[i + 2]];
+        const Vec3 face = Vec3::Cross(b.position - a.position, c.position - a.position).Normalized();
+        for (const MeshVertex* v : {&a, &b, &c})
+            if (Vec3::Dot(v->normal, face) < 0.999f)
+                flat = false;
+    }
     boundsMin = boundsMax = vertices[0].position;
     for (const MeshVertex& v : vertices)
         for (int i = 0; i < 3; ++i) {
@@ -45,16 +56,48 @@ struct FlatBuilder {
             vertices.push_back({p, n, uv});
         }
     }
+    // A planar four-cornered face with one normal for both its triangles, so
+    // their shared corners become one vertex.
     void QuadFace(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside)
     {
-        Tri(a, b, c, inside, {0, 0}, {1, 0}, {1, 1});
-        Tri(a, c, d, inside, {0, 0}, {1, 1}, {0, 1});
+        Vec3 n = Vec3::Cross(c - a, d - b).Normalized();
+        if (Vec3::Dot(n, (a + b + c + d) / 4.0f - inside) < 0)
+            n = -n;
+        const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const Vec3 p[4] = {a, b, c, d};
+        // Corners in the order that makes cross(b - a, c - a) point along n.
+        const bool flip = Vec3::Dot(Vec3::Cross(b - a, c - a), n) < 0;
+        const int keep[6] = {0, 1, 2, 0, 2, 3}, flipped[6] = {0, 2, 1, 0, 3, 2};
+        for (int i = 0; i < 6; ++i) {
+            const int k = flip ? flipped[i] : keep[i];
+            indices.push_back(static_cast<uint32_t>(vertices.size()));
+            vertices.push_back({p[k], n, uv[k]});
+        }
     }
-    Mesh Build(std::string name) { return Mesh(std::move(name), std::move(vertices), std::move(indices)); }
+    // Corners that are the same in every respect are kept once: fewer
+    // vertices to transform for the same triangles.
+    Mesh Build(std::string name)
+    {
+        std::map<std::array<float, 8>, uint32_t> seen;
+        std::vector<MeshVertex> unique;
+        for (uint32_t& index : indices) {
+            const MeshVertex& v = vertices[index];
+            const std::array<float, 8> key{v.position.x, v.position.y, v.position.z, v.normal.x,
+                                           v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y};
+            auto [it, added] = seen.try_emplace(key, static_cast<uint32_t>(unique.size()));
+            if (added)
+                unique.push_back(v);
+            index = it->second;
+        }
+        return Mesh(std::move(name), std::move(unique), std::move(indices));
+    }
 };
 
+// Corner i of n around the circle; corner n is corner 0 exactly, so a ring
+// closes without a crack.
 Vec3 OnCircle(int i, int n, float r, float y)
 {
+    i %= n;
     const float a = 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(n);
     return {std::cos(a) * r, y, std::sin(a) * r};
 }
@@ -82,8 +125,11 @@ Mesh Sphere(int segments, int rings)
     for (int r = 0; r <= rings; ++r) {
         const float phi = Mathf::PI * static_cast<float>(r) / static_cast<float>(rings);
         for (int s = 0; s <= segments; ++s) {
-            const float theta = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
-            const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            const float theta = 2.0f * Mathf::PI * static_cast<float>(s % segments) / static_cast<float>(segments);
+            // The poles exactly: every triangle that meets there meets in one point.
+            const float sinPhi = (r == 0 || r == rings) ? 0.0f : std::sin(phi);
+            const float cosPhi = r == 0 ? 1.0f : (r == rings ? -1.0f : std::cos(phi));
+            const Vec3 n{sinPhi * std::cos(theta), cosPhi, sinPhi * std::sin(theta)};
             v.push_back({n * 0.5f, n, {static_cast<float>(s) / segments, static_cast<float>(r) / rings}});
         }
     }
@@ -150,8 +196,7 @@ Mesh Crystal(int sides)
             const Vec3 lo1 = OnCircle(i + 1, sides, profile[band][1], profile[band][0]);
             const Vec3 hi0 = OnCircle(i, sides, profile[band + 1][1], profile[band + 1][0]);
             const Vec3 hi1 = OnCircle(i + 1, sides, profile[band + 1][1], profile[band + 1][0]);
-            b.Tri(lo0, lo1, hi1, inside);
-            b.Tri(lo0, hi1, hi0, inside);
+            b.QuadFace(lo0, lo1, hi1, hi0, inside);
         }
     }
     for (int i = 0; i < sides; ++i)

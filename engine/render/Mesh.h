@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class Material;
+
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;
@@ -38,6 +40,13 @@ public:
     Vec3 BoundsMax() const { return boundsMax; }
     Vec3 BoundsCenter() const { return (boundsMin + boundsMax) * 0.5f; }
     float BoundsRadius() const { return (boundsMax - boundsMin).Length() * 0.5f; }
+    // Every triangle's corners carry its face's normal: the mesh can be drawn
+    // from its positions alone, each corner shared by all its faces.
+    bool Flat() const { return flat; }
+    // What the mesh is drawn with where a renderer's slot has no material
+    // (a model file's own material); null: plain white.
+    const Material* DefaultMaterial() const { return defaultMaterial; }
+    void SetDefaultMaterial(const Material* material) { defaultMaterial = material; }
 
     // Differs for every mesh ever made, so a drawer can tell that the mesh at
     // an address was replaced and upload it again.
@@ -49,6 +58,8 @@ private:
     std::vector<uint32_t> indices;
     Vec3 boundsMin, boundsMax;
     uint64_t version = 0;
+    bool flat = false;
+    const Material* defaultMaterial = nullptr;
 };
 
 namespace MeshShapes {

@@ -20,6 +20,7 @@ struct RenderSettings {
     float fogMax = 0.85f;    // fog never hides more than this
     bool shadows = true;
     int shadowMapSize = 1024;     // texels a side
+    bool softShadows = true;      // four filtered taps a pixel instead of one
     float shadowDistance = 60.0f; // shadows are drawn this far from the camera
     // The sun when the scene has no Light.
     Vec3 defaultLightDirection{-0.45f, -0.8f, 0.4f};

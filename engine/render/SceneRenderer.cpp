@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <glm/glm.hpp>
@@ -51,6 +52,7 @@ uniform mat4 uShadowMatrix;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 uniform float uShadowNormalOffset;
+uniform vec3 uLightDir;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -69,12 +71,16 @@ void main()
 #else
     vec4 p = vec4(aPosition, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+#if defined(FLAT) || defined(DEPTH_ONLY)
+    vec3 n = uLightDir; // the face's normal is known only per fragment: the shadow offset goes towards the light
+#else
     // Normals go through the cofactor matrix (the inverse transpose up to
     // scale), which keeps them right under uneven scale.
     vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
     vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
     vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
     vec3 n = normalize(mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * aNormal);
+#endif
 #endif
     gl_Position = uViewProj * vec4(world, 1.0);
 #ifndef DEPTH_ONLY
@@ -125,17 +131,27 @@ void main()
     base.a *= clamp((1.0 - d) * 2.5, 0.0, 1.0);
 #endif
 #ifdef LIT
+#ifdef FLAT
+    vec3 n = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
+#else
     vec3 n = normalize(vNormal);
+#endif
     float ndl = max(dot(n, uLightDir), 0.0);
     float lit = 1.0;
 #ifdef SHADOWS
     if (ndl > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
+#ifdef SOFT_SHADOWS
         // Four filtered taps: a soft edge a few texels wide.
         float s = texture(uShadowMap, vec3(vShadow.xy + vec2(-0.75, -0.25) * uShadowTexel, vShadow.z));
         s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.25, -0.75) * uShadowTexel, vShadow.z));
         s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.75, 0.25) * uShadowTexel, vShadow.z));
         s += texture(uShadowMap, vec3(vShadow.xy + vec2(-0.25, 0.75) * uShadowTexel, vShadow.z));
-        lit = 1.0 - uShadowStrength * (1.0 - s * 0.25);
+        s *= 0.25;
+#else
+        // One filtered tap: the four nearest texels compared and blended.
+        float s = texture(uShadowMap, vShadow);
+#endif
+        lit = 1.0 - uShadowStrength * (1.0 - s);
     }
 #endif
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -185,6 +201,8 @@ enum Variant : int {
     BILLBOARD = 16,
     PARTICLE = 32,
     DEPTH_ONLY = 64,
+    FLAT = 128, // normals from the slopes of the world position: positions alone are drawn
+    SOFT_SHADOWS = 256,
 };
 
 std::string Header(GraphicsApi api)
@@ -290,9 +308,16 @@ struct Blended {
     float depth;
 };
 
-struct GpuMesh {
+struct Geometry {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+};
+
+// A mesh as uploaded: all of it, and its positions alone with every corner
+// kept once, which is all a shadow map needs and all a flat-shaded mesh needs
+// when its normals come from the fragments' slopes.
+struct GpuMesh {
+    Geometry full, positions;
     uint64_t version = 0;
 };
 
@@ -403,6 +428,7 @@ struct SceneRenderer::State {
     std::unordered_map<const Mesh*, size_t> shadowIndex;
     std::vector<Blended> blended;
     std::vector<uint8_t> upload;
+    std::vector<uint8_t> shadowSignature, shadowSignatureScratch; // what the shadow map shows
     std::vector<uint32_t> order;
 
     explicit State(GraphicsContext& c) : context(c), api(c.Api()) {}
@@ -422,7 +448,8 @@ struct SceneRenderer::State {
         const std::pair<int, const char*> names[] = {{LIT, "LIT"},         {TEXTURED, "TEXTURED"},
                                                      {FOG, "FOG"},         {SHADOWS, "SHADOWS"},
                                                      {BILLBOARD, "BILLBOARD"}, {PARTICLE, "PARTICLE"},
-                                                     {DEPTH_ONLY, "DEPTH_ONLY"}};
+                                                     {DEPTH_ONLY, "DEPTH_ONLY"}, {FLAT, "FLAT"},
+                                                     {SOFT_SHADOWS, "SOFT_SHADOWS"}};
         for (auto [bit, name] : names)
             if (variant & bit)
                 defines += std::string("#define ") + name + "\n";
@@ -459,25 +486,21 @@ struct SceneRenderer::State {
         return slot.id ? &slot : nullptr;
     }
 
-    GpuMesh& Upload(const Mesh& mesh)
+    static void Fill(Geometry& g, const std::vector<MeshVertex>& vertices, const std::vector<uint32_t>& indices)
     {
-        GpuMesh& g = meshes[&mesh];
-        if (g.vao && g.version == mesh.Version())
-            return g;
         if (!g.vao) {
             glGenVertexArrays(1, &g.vao);
             glGenBuffers(1, &g.vbo);
             glGenBuffers(1, &g.ibo);
         }
-        g.version = mesh.Version();
-        g.indexCount = static_cast<GLsizei>(mesh.Indices().size());
+        g.indexCount = static_cast<GLsizei>(indices.size());
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(MeshVertex)),
-                     mesh.Vertices().data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)),
-                     mesh.Indices().data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -490,6 +513,27 @@ struct SceneRenderer::State {
             glVertexAttribDivisor(a, 1);
         }
         glBindVertexArray(0);
+    }
+
+    GpuMesh& Upload(const Mesh& mesh)
+    {
+        GpuMesh& g = meshes[&mesh];
+        if (g.full.vao && g.version == mesh.Version())
+            return g;
+        g.version = mesh.Version();
+        Fill(g.full, mesh.Vertices(), mesh.Indices());
+        std::map<std::array<float, 3>, uint32_t> seen;
+        std::vector<MeshVertex> corners;
+        std::vector<uint32_t> indices;
+        indices.reserve(mesh.Indices().size());
+        for (uint32_t i : mesh.Indices()) {
+            const Vec3 p = mesh.Vertices()[i].position;
+            auto [it, added] = seen.try_emplace({p.x, p.y, p.z}, static_cast<uint32_t>(corners.size()));
+            if (added)
+                corners.push_back({p, {0, 1, 0}, {}});
+            indices.push_back(it->second);
+        }
+        Fill(g.positions, corners, indices);
         return g;
     }
 
@@ -610,11 +654,12 @@ SceneRenderer::~SceneRenderer()
 {
     if (!s->context.MakeCurrent())
         return;
-    for (auto& [mesh, g] : s->meshes) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-    }
+    for (auto& [mesh, gm] : s->meshes)
+        for (Geometry* g : {&gm.full, &gm.positions}) {
+            glDeleteVertexArrays(1, &g->vao);
+            glDeleteBuffers(1, &g->vbo);
+            glDeleteBuffers(1, &g->ibo);
+        }
     for (auto& [t, id] : s->textures)
         glDeleteTextures(1, &id);
     for (auto& [n, id] : s->sprites)
@@ -764,6 +809,8 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             continue;
 
         const Material* mat = r->GetSharedMaterial(0);
+        if (!mat)
+            mat = mesh->DefaultMaterial();
         const MaterialPropertyBlock* block = r->PropertyBlock(0);
         Instance inst;
         FillRows(inst, pos, rot, scale);
@@ -796,9 +843,11 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             const GLuint texId = st.TextureOf(tex);
             if (texId)
                 variant |= TEXTURED;
+            else if (mesh->Flat() && (variant & LIT))
+                variant |= FLAT;
             variant |= fogBit;
             if ((variant & LIT) && shadows)
-                variant |= SHADOWS;
+                variant |= SHADOWS | (settings.softShadows ? SOFT_SHADOWS : 0);
             const float depth = Vec3::Dot(centre - camPos, camFwd);
             const BatchKey key{mesh, mat, texId, variant};
             if (transparent) {
@@ -926,8 +975,9 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     if (total > 0)
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total), st.upload.data());
 
-    auto draw = [&](const Mesh& mesh, size_t offset, int count, bool shadowPass) {
-        GpuMesh& g = st.Upload(mesh);
+    auto draw = [&](const Mesh& mesh, size_t offset, int count, bool shadowPass, bool positionsOnly) {
+        GpuMesh& gm = st.Upload(mesh);
+        const Geometry& g = positionsOnly ? gm.positions : gm.full;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -953,7 +1003,36 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     glFrontFace(GL_CW); // clockwise in the world stays clockwise through the view's mirror: see Mesh.h
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The shadow map is drawn again only when what it shows changed: the
+    // casters (their meshes and placements), the light or the map's frame.
+    bool shadowsCurrent = false;
     if (shadows) {
+        std::vector<uint8_t>& sig = st.shadowSignatureScratch;
+        sig.clear();
+        auto put = [&sig](const void* data, size_t bytes) {
+            const auto* b = static_cast<const uint8_t*>(data);
+            sig.insert(sig.end(), b, b + bytes);
+        };
+        put(glm::value_ptr(lightViewProj), sizeof(float) * 16);
+        const int size = std::max(64, settings.shadowMapSize);
+        put(&size, sizeof size);
+        for (const Batch& b : st.shadowBatches) {
+            if (b.instances.empty())
+                continue;
+            const Mesh* m = b.key.mesh;
+            const uint64_t version = m->Version();
+            const size_t count = b.instances.size();
+            put(&m, sizeof m);
+            put(&version, sizeof version);
+            put(&count, sizeof count);
+            put(st.upload.data() + b.offset, count * sizeof(Instance));
+        }
+        shadowsCurrent = st.shadowFbo && sig == st.shadowSignature;
+        if (!shadowsCurrent)
+            st.shadowSignature.swap(sig);
+    }
+    stats.shadowMapReused = shadowsCurrent;
+    if (shadows && !shadowsCurrent) {
         const int size = std::max(64, settings.shadowMapSize);
         st.EnsureShadowMap(size);
         glBindFramebuffer(GL_FRAMEBUFFER, st.shadowFbo);
@@ -968,7 +1047,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
             for (Batch& b : st.shadowBatches)
                 if (!b.instances.empty())
-                    draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), true);
+                    draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), true, true);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
@@ -1028,7 +1107,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         if (!useProgram(b->key.variant))
             continue;
         bindTexture(b->key.texture);
-        draw(*b->key.mesh, b->offset, static_cast<int>(b->instances.size()), false);
+        draw(*b->key.mesh, b->offset, static_cast<int>(b->instances.size()), false, (b->key.variant & FLAT) != 0);
     }
 
     // The sky fills what nothing covered (depth still at the far plane).
@@ -1060,7 +1139,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             glEnable(GL_CULL_FACE);
         if (useProgram(key.variant)) {
             bindTexture(key.texture);
-            draw(*key.mesh, blendedOffset + i * sizeof(Instance), static_cast<int>(j - i), false);
+            draw(*key.mesh, blendedOffset + i * sizeof(Instance), static_cast<int>(j - i), false, (key.variant & FLAT) != 0);
         }
         i = j;
     }

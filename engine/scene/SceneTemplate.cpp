@@ -31,6 +31,19 @@ SceneBuildOptions CopyOptions(Scene* scene, Transform* parent)
 
 } // namespace
 
+namespace {
+std::map<std::string, SceneTemplate::FileSource>& FileKinds()
+{
+    static std::map<std::string, SceneTemplate::FileSource> kinds;
+    return kinds;
+}
+} // namespace
+
+void SceneTemplate::AddFileKind(std::string extension, FileSource source)
+{
+    FileKinds()[std::move(extension)] = std::move(source);
+}
+
 const SceneTemplate* SceneTemplate::Load(std::string_view path, std::string& error)
 {
     std::string why;
@@ -44,7 +57,15 @@ const SceneTemplate* SceneTemplate::Load(std::string_view path, std::string& err
         return it->second.get();
 
     SceneFileError fe;
-    auto doc = SceneDocument::ReadResolved(file.string(), std::string(path), SceneDocument::Kind::Template, fe);
+    std::shared_ptr<const SceneDocument> doc;
+    if (auto kind = FileKinds().find(file.extension().string()); kind != FileKinds().end()) {
+        const std::string text = kind->second(path, error);
+        if (text.empty())
+            return nullptr;
+        doc = SceneDocument::Parse(text, std::string(path), SceneDocument::Kind::Template, fe);
+    } else {
+        doc = SceneDocument::ReadResolved(file.string(), std::string(path), SceneDocument::Kind::Template, fe);
+    }
     if (!doc) {
         error = fe.Message();
         return nullptr;

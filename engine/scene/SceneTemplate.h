@@ -3,6 +3,7 @@
 // demand. A template is not in any scene itself, so nothing of it ever runs;
 // each copy is new objects whose references inside the tree point at the copy.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ public:
     // Forgets every template (tests that switch content). Every TemplateRef
     // read so far dangles afterwards.
     static void UnloadAll();
+    // Another kind of file that reads as a template (model files: ".glb"):
+    // `source` turns the file at a content path into the text of a template
+    // document, or returns an empty text with `error` set.
+    using FileSource = std::function<std::string(std::string_view path, std::string& error)>;
+    static void AddFileKind(std::string extension, FileSource source);
 
     const std::string& Path() const { return path; }
     const SceneDocument& Document() const { return *document; }

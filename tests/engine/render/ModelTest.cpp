@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/scene/AssetPaths.h"
+#include "engine/scene/SceneTemplate.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+std::string Base64(const std::vector<uint8_t>& data)
+{
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        const uint32_t n = (uint32_t(data[i]) << 16) | (i + 1 < data.size() ? uint32_t(data[i + 1]) << 8 : 0) |
+                           (i + 2 < data.size() ? data[i + 2] : 0);
+        out += abc[(n >> 18) & 63];
+        out += abc[(n >> 12) & 63];
+        out += i + 1 < data.size() ? abc[(n >> 6) & 63] : '=';
+        out += i + 2 < data.size() ? abc[n & 63] : '=';
+    }
+    return out;
+}
+
+template <class T>
+void Put(std::vector<uint8_t>& b, const std::vector<T>& values)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(values.data());
+    b.insert(b.end(), p, p + values.size() * sizeof(T));
+}
+
+// A small model of our own: a unit square facing +Z (glTF's towards the
+// viewer), red, on a node "Pad" at (1, 2, 3) with a child "Lid" that holds
+// the same mesh. `indices` lets a test break it.
+struct ModelFile {
+    std::vector<uint8_t> bin;
+    json doc;
+
+    explicit ModelFile(std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3})
+    {
+        Put(bin, std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}); // 48 bytes of positions
+        Put(bin, indices);
+        while (bin.size() % 4)
+            bin.push_back(0);
+        doc = {{"asset", {{"version", "2.0"}}},
+               {"scene", 0},
+               {"scenes", {{{"nodes", {0}}}}},
+               {"nodes",
+                {{{"name", "Pad"}, {"mesh", 0}, {"translation", {1, 2, 3}}, {"children", {1}}},
+                 {{"name", "Lid"}, {"mesh", 0}, {"scale", {2, 2, 2}}}}},
+               {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}, {"material", 0}}}}}}},
+               {"materials", {{{"name", "Red"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}}}},
+               {"accessors",
+                {{{"bufferView", 0}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"},
+                  {"min", {0, 0, 0}}, {"max", {1, 1, 0}}},
+                 {{"bufferView", 1}, {"componentType", 5123}, {"count", indices.size()}, {"type", "SCALAR"}}}},
+               {"bufferViews",
+                {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 48}},
+                 {{"buffer", 0}, {"byteOffset", 48}, {"byteLength", indices.size() * 2}}}},
+               {"buffers", {{{"byteLength", bin.size()}}}}};
+    }
+
+    void WriteGltf(const std::filesystem::path& path)
+    {
+        json d = doc;
+        d["buffers"][0]["uri"] = "data:application/octet-stream;base64," + Base64(bin);
+        std::ofstream(path) << d.dump();
+    }
+
+    void WriteGlb(const std::filesystem::path& path)
+    {
+        std::string text = doc.dump();
+        while (text.size() % 4)
+            text += ' ';
+        std::vector<uint8_t> out;
+        auto u32 = [&](uint32_t v) { Put(out, std::vector<uint32_t>{v}); };
+        u32(0x46546C67); // "glTF"
+        u32(2);
+        u32(static_cast<uint32_t>(12 + 8 + text.size() + 8 + bin.size()));
+        u32(static_cast<uint32_t>(text.size()));
+        u32(0x4E4F534A); // "JSON"
+        out.insert(out.end(), text.begin(), text.end());
+        u32(static_cast<uint32_t>(bin.size()));
+        u32(0x004E4942); // "BIN"
+        out.insert(out.end(), bin.begin(), bin.end());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    }
+};
+
+class ModelTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("miner-model-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "models");
+    }
+    void TearDown() override
+    {
+        AssetPaths::UseContentFolder(MINER_ASSETS_DIR);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(ModelTest, ReadsGltfAndGlbIntoMirroredNodesAndOutwardFacingMeshes)
+{
+    ModelFile file;
+    for (const char* ext : {".gltf", ".glb"}) {
+        SCOPED_TRACE(ext);
+        const auto path = dir / (std::string("Pad") + ext);
+        if (std::string(ext) == ".gltf")
+            file.WriteGltf(path);
+        else
+            file.WriteGlb(path);
+        std::string error;
+        const std::string name = std::string("test/Pad") + ext;
+        auto model = Model::Read(path.string(), name, error);
+        ASSERT_TRUE(model) << error;
+        ASSERT_EQ(model->Nodes().size(), 2u);
+        const ModelNode& pad = model->Nodes()[0];
+        EXPECT_EQ(pad.name, "Pad");
+        EXPECT_EQ(pad.parent, -1);
+        EXPECT_EQ(pad.position, Vec3(1, 2, -3)); // glTF's +Z is our -Z
+        EXPECT_EQ(model->Nodes()[1].parent, 0);
+        EXPECT_EQ(model->Nodes()[1].scale, Vec3(2, 2, 2));
+        ASSERT_EQ(pad.meshes.size(), 1u);
+        const Mesh* mesh = MeshLibrary::Find(pad.meshes[0]);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(pad.meshes[0], name + "#0/0");
+        ASSERT_EQ(mesh->TriangleCount(), 2);
+        ASSERT_NE(mesh->DefaultMaterial(), nullptr);
+        EXPECT_EQ(mesh->DefaultMaterial()->GetColor("_BaseColor"), Color(1, 0, 0, 1));
+        // The square faced glTF's viewer at +Z; mirrored, it faces our -Z, with
+        // the corners turned so the renderer's culling keeps it.
+        for (int t = 0; t < 2; ++t) {
+            const auto& v = mesh->Vertices();
+            const auto& i = mesh->Indices();
+            const Vec3 a = v[i[t * 3]].position, b = v[i[t * 3 + 1]].position, c = v[i[t * 3 + 2]].position;
+            EXPECT_LT(Vec3::Cross(b - a, c - a).z, 0.0f);
+            EXPECT_TRUE(Near(v[i[t * 3]].normal, {0, 0, -1}));
+        }
+        EXPECT_TRUE(mesh->Flat());
+    }
+}
+
+TEST_F(ModelTest, RefusesBrokenFilesNamingThem)
+{
+    std::string error;
+    EXPECT_FALSE(Model::Read((dir / "none.glb").string(), "models/none.glb", error));
+    EXPECT_NE(error.find("models/none.glb"), std::string::npos);
+
+    std::ofstream(dir / "junk.gltf") << "{ not json";
+    EXPECT_FALSE(Model::Read((dir / "junk.gltf").string(), "models/junk.gltf", error));
+    EXPECT_NE(error.find("models/junk.gltf"), std::string::npos);
+
+    ModelFile outOfRange({0, 1, 7});
+    outOfRange.WriteGltf(dir / "bad.gltf");
+    EXPECT_FALSE(Model::Read((dir / "bad.gltf").string(), "models/bad.gltf", error));
+    EXPECT_NE(error.find("index"), std::string::npos) << error;
+}
+
+TEST_F(ModelTest, AModelFileIsATemplateThatScenesCanPlace)
+{
+    ModelFile file;
+    file.WriteGlb(dir / "models" / "Pad.glb");
+    AssetPaths::UseContentFolder(dir);
+    std::string error;
+    const SceneTemplate* t = SceneTemplate::Load("models/Pad.glb", error);
+    ASSERT_NE(t, nullptr) << error;
+    SceneObject* root = t->Instantiate(Vec3{10, 0, 0}, Quat::Identity());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Name(), "Pad");
+    Transform* pad = root->GetTransform().Find("Pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(Near(pad->Position(), {11, 2, -3}));
+    auto* r = pad->GetObject().GetComponent<MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->mesh, "models/Pad.glb#0/0");
+    ASSERT_NE(pad->Find("Lid"), nullptr);
+    EXPECT_NE(pad->Find("Lid")->GetObject().GetComponent<MeshRenderer>(), nullptr);
+    SceneTemplate::UnloadAll();
+}
