@@ -148,6 +148,10 @@ copy_headers() {
       cp -r "/usr/include/$d" "$PREFIX/include/"
     fi
   done
+  # The glTF reader: one header, compiled by engine/render/TinyGltfBuild.cpp.
+  if [ -f /usr/include/tiny_gltf.h ] && [ ! -f "$PREFIX/include/tiny_gltf.h" ]; then
+    cp /usr/include/tiny_gltf.h "$PREFIX/include/"
+  fi
 }
 
 # Debian's libstb is the single-file libraries compiled once; do the same with
