@@ -2,6 +2,5 @@
 // from its header. Desktop builds link the system's library instead.
 #ifdef __EMSCRIPTEN__
 #define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE_WRITE
 #include <tiny_gltf.h>
 #endif
