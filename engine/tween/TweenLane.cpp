@@ -8,7 +8,7 @@
 //   StartInLane              a plain tween's first step, taken here
 //   FinishInLane             a lane tween's last step, taken here
 //   JoinLaneIfAllowed        after a general step, back into the lane
-//   WriteLaneEntry, WriteLaneValue
+//   ReadLaneValue, WriteLaneValue, WriteLaneEntry   a lane mode's value and entry
 //
 // Flow: Advance (TweenStage.cpp) -> StartInLane on the first step, or PlayTo
 // then JoinLaneIfAllowed; the steps after that -> StepLaneRun, which stops at
@@ -50,6 +50,17 @@ Transform* LiveTransform(ObjectHandle h)
     case TweenLane::POSITION: t.SetPosition(v); break;
     case TweenLane::LOCAL_POSITION: t.SetLocalPosition(v); break;
     default: t.SetLocalScale(v); break;
+    }
+}
+
+// The start value of a lane mode, read from the transform already resolved
+// (the rows' captures read the same values, and resolve the target again).
+Vec3 ReadLaneValue(uint8_t mode, const Transform& t)
+{
+    switch (mode) {
+    case TweenLane::POSITION: return t.Position();
+    case TweenLane::LOCAL_POSITION: return t.LocalPosition();
+    default: return t.LocalScale();
     }
 }
 
@@ -169,12 +180,12 @@ bool TweenSystem::StartInLane(uint32_t i, TweenRecord& r, double position)
     if (!t)
         return false; // the general step plays it (or stops it, when its target is gone)
     r.Set(TweenRecord::STARTED, true);
-    TweenSlot slot = SlotAt(i);
-    KindRow(r.kind).capture(slot);
+    const uint8_t mode = LaneModeOf(r);
+    r.from = Pack(ReadLaneValue(mode, *t));
     // `elapsed` is not read while a started top-level tween runs (the
     // clock and its origin tell), so it is left for its last step to set.
     TweenLane& lane = LaneAt(i);
-    WriteLaneEntry(lane, r, LaneModeOf(r), *t);
+    WriteLaneEntry(lane, r, mode, *t);
     WriteLaneValue(lane, *t, Easing::Evaluate(r.GetEase(), static_cast<float>(position / d)));
     return true;
 }
