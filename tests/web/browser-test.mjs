@@ -49,6 +49,9 @@ session.on('Log.entryAdded', (p) => {
 await session.send('Runtime.enable');
 await session.send('Log.enable');
 await session.send('Page.enable');
+// Vibrations the game asks of the page are recorded, as a phone would feel them.
+await session.send('Page.addScriptToEvaluateOnNewDocument', { source:
+  'window.minerVibrations = []; navigator.vibrate = (p) => { window.minerVibrations.push(p); return true; };' });
 // Touches reach the page as a phone's would.
 await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
 
@@ -84,6 +87,9 @@ try {
   check('the game answers the page', !!(before && before.state), before ? '' : 'no probe');
   const button = before && before.movementButton;
   check('the movement button is on screen', !!button, button ? `at ${button.map((x) => x.toFixed(2))}` : 'not found');
+  // Browsers keep sound off until the first touch; the game's sound starts with it.
+  const audioState = 'typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "no audio"';
+  const soundBefore = await session.evaluate(audioState);
   if (button && before.player) {
     const [x, y] = await touchAt(button[0], button[1]);
     await session.touch('touchStart', x, y);
@@ -94,6 +100,8 @@ try {
     const [a, b] = [before.player, held.player];
     const moved = Math.hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
     check('a touch on the movement button makes the miner run', moved > 0.5, `moved ${moved.toFixed(2)} m`);
+    const soundAfter = await session.evaluate(audioState);
+    check('sound starts on the first touch', soundAfter === 'running', `${soundBefore} before the touch, ${soundAfter} after`);
     const after = await probe();
     await sleep(500);
     const later = await probe();
@@ -108,6 +116,8 @@ try {
   const earned = await session.waitFor(
     '(() => { const p = Module.minerProbe(); const m = p && p.state.stored && p.state.stored.CurrentMoney; return m > 0 ? m : 0; })()',
     240000, 'the bot to earn money');
+  const vibrations = await session.evaluate('window.minerVibrations.length');
+  check('the game vibrates the phone as it plays', vibrations > 0, `${vibrations} vibrations`);
   await sleep(1000);
   await open(base);
   await sleep(500);

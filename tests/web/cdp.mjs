@@ -44,7 +44,7 @@ export async function launch({ width = 405, height = 720 } = {}) {
   const args = [
     '--headless=new', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
+    '--disable-sync', `--user-data-dir=${profile}`,
     '--remote-debugging-port=0', `--window-size=${width},${height}`, 'about:blank',
   ];
   // Chromium refuses to start as root with its sandbox on; users are not root.
