@@ -1,4 +1,6 @@
 #pragma once
+
+#include <unistd.h>
 // Helpers for tests that hear what is played: sound files written into a
 // temporary folder, and measures of the mixed output of the loopback device.
 
@@ -28,7 +30,9 @@ public:
         for (char& c : name)
             if (c == '/')
                 c = '_';
-        path = fs::temp_directory_path() / name;
+        // The process id keeps two runs of the suite at once (say a normal and a
+        // sanitizer build) out of each other's files.
+        path = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
     }
