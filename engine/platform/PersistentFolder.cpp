@@ -48,23 +48,34 @@ EM_JS(void, MinerMountFolder, (const char* folder), {
     const dir = UTF8ToString(folder);
     FS.mkdirTree(dir);
     FS.mount(IDBFS, {}, dir);
-    const sync = {busy: false, again: false};
-    Module.minerFlush = function() {
-        if (sync.busy) {
-            sync.again = true;
-            return;
-        }
+    // `requested` counts write-back requests, `done` is the last request a
+    // finished write covers: a value set before request n is in the browser's
+    // storage once done >= n.
+    const sync = {busy: false, again: false, requested: 0, done: 0};
+    const start = function() {
+        const covering = sync.requested;
         sync.busy = true;
         FS.syncfs(false, function(err) {
             sync.busy = false;
             if (err)
                 console.warn('miner: writing the save folder to the browser storage failed: ' + err);
+            else
+                sync.done = covering;
             if (sync.again) {
                 sync.again = false;
-                Module.minerFlush();
+                start();
             }
         });
     };
+    Module.minerFlush = function() {
+        sync.requested++;
+        if (sync.busy)
+            sync.again = true;
+        else
+            start();
+    };
+    Module.minerStorageRequested = function() { return sync.requested; };
+    Module.minerStorageDone = function() { return sync.done; };
     const hidden = function(isHidden) {
         Module.ccall('miner_page_hidden', null, ['number'], [isHidden ? 1 : 0]);
         Module.minerFlush();

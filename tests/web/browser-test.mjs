@@ -118,12 +118,17 @@ try {
     240000, 'the bot to earn money');
   const vibrations = await session.evaluate('window.minerVibrations.length');
   check('the game vibrates the phone as it plays', vibrations > 0, `${vibrations} vibrations`);
-  await sleep(1000);
+  // The browser's storage is written in the background: what was stored when
+  // the page asked for a write-back is kept once that write-back is done.
+  const stored = await session.evaluate('Module.minerProbe().state.stored.CurrentMoney');
+  const request = await session.evaluate('Module.minerStorageRequested()');
+  await session.waitFor(`Module.minerStorageDone() >= ${request}`, 60000, 'the browser storage to be written');
   await open(base);
   await sleep(500);
   const reloaded = await probe();
   const kept = reloaded && reloaded.state.stored ? reloaded.state.stored.CurrentMoney : 0;
-  check('stored money survives a reload', kept >= earned && kept > 0, `earned ${earned}, after reload ${kept}`);
+  const earnedText = `earned ${earned}, stored ${stored} before the reload, ${kept} after`;
+  check('stored money survives a reload', kept >= stored && kept > 0, earnedText);
   writeFileSync(join(out, 'web-reloaded.png'), await session.screenshot());
 } catch (e) {
   check('the run went through', false, e.message);
