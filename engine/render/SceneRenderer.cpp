@@ -27,6 +27,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/platform/GlProgram.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/AssetPaths.h"
@@ -205,58 +206,6 @@ enum Variant : int {
     SOFT_SHADOWS = 256,
 };
 
-std::string Header(GraphicsApi api)
-{
-    if (api == GraphicsApi::Gles30)
-        return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-    return "#version 330 core\n";
-}
-
-GLuint Compile(GLenum type, const std::string& source, std::string& error)
-{
-    GLuint sh = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
-GLuint Link(const std::string& vs, const std::string& fs, std::string& error)
-{
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    if (!v)
-        return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 struct Program {
     GLuint id = 0;
@@ -455,7 +404,7 @@ struct SceneRenderer::State {
                 defines += std::string("#define ") + name + "\n";
         std::string error;
         Program p;
-        p.id = Link(Header(api) + defines + VERTEX_SHADER, Header(api) + defines + FRAGMENT_SHADER, error);
+        p.id = LinkGlProgram(GlslHeader(api) + defines + VERTEX_SHADER, GlslHeader(api) + defines + FRAGMENT_SHADER, error);
         if (!p.id)
             Log::Error("Drawing: shader variant " + std::to_string(variant) + " does not build: " + error);
         if (p.id) {
@@ -631,7 +580,7 @@ struct SceneRenderer::State {
 SceneRenderer::SceneRenderer(GraphicsContext& context) : s(std::make_unique<State>(context))
 {
     std::string error;
-    s->skyProgram = Link(Header(s->api) + SKY_VERTEX_SHADER, Header(s->api) + SKY_FRAGMENT_SHADER, error);
+    s->skyProgram = LinkGlProgram(GlslHeader(s->api) + SKY_VERTEX_SHADER, GlslHeader(s->api) + SKY_FRAGMENT_SHADER, error);
     if (!s->skyProgram) {
         Log::Error("Drawing: the sky shader does not build: " + error);
         return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GlProgram.h"
 #include "engine/platform/GraphicsContext.h"
 #include "engine/ui/UiAtlas.h"
 #include "engine/ui/UiMesh.h"
@@ -50,24 +51,6 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum type, const std::string& source, std::string& error)
-{
-    GLuint sh = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
 void SetFiltering()
 {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -80,31 +63,9 @@ void SetFiltering()
 
 UiRenderer::UiRenderer(GraphicsContext& context)
 {
-    const std::string header = context.Api() == GraphicsApi::Gles30
-                                   ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                   : "#version 330 core\n";
+    const std::string header = GlslHeader(context.Api());
     std::string error;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, header + VERTEX, error);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, header + FRAGMENT, error) : 0;
-    if (vs && fs) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            error = log;
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vs)
-        glDeleteShader(vs);
-    if (fs)
-        glDeleteShader(fs);
+    program = LinkGlProgram(header + VERTEX, header + FRAGMENT, error);
     if (!program) {
         Log::Error("UI drawing: the UI shader cannot be built: " + error);
         return;
