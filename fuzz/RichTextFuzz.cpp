@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.height = 120;
     std::vector<GlyphQuad> quads;
     LayoutText(chars, 1.0f, 24, settings, &quads);
-    BestFitScale(chars, 24, 8, 40, settings);
+    BestFitScale(chars, 24, 8, settings);
     return 0;
 }

@@ -16,6 +16,8 @@ ENGINE_DEFINE_TYPE(Button, Component)
     t.Field<&Button::disabledColor>("disabledColor");
     t.Field<&Button::onClick>("onClick");
     t.Field<&Button::pressed>("pressed").Protected().RunTime();
+    t.Method<&Button::ScriptedPress>("OnPointerDown");
+    t.Method<&Button::ScriptedRelease>("OnPointerUp");
 }
 
 bool Button::IsInteractable() const
@@ -68,6 +70,17 @@ void Button::OnPointerUp(const PointerEventData&)
 {
     pressed = false;
     ApplyTint();
+}
+
+void Button::ScriptedPress() { OnPointerDown(PointerEventData{}); }
+
+void Button::ScriptedRelease()
+{
+    const bool wasPressed = pressed;
+    const PointerEventData data{};
+    OnPointerUp(data);
+    if (wasPressed)
+        OnPointerClick(data);
 }
 
 void Button::OnPointerClick(const PointerEventData&)

@@ -26,6 +26,11 @@ public:
     void OnPointerDown(const PointerEventData& data) override;
     void OnPointerUp(const PointerEventData& data) override;
     void OnPointerClick(const PointerEventData& data) override;
+    // A press and a release over the button without a pointer (reflected as
+    // "OnPointerDown" and "OnPointerUp", for input scripts): the same calls
+    // a finger makes, and a release after a press clicks.
+    void ScriptedPress();
+    void ScriptedRelease();
 
     void OnCreate() override;
     void OnEnable() override;

@@ -50,6 +50,43 @@ Vec2 Canvas::CanvasSize() const
     return {static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s};
 }
 
+Camera* Canvas::PlaneCamera() const
+{
+    return renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
+}
+
+float Canvas::PlaneDepth() const
+{
+    const Camera* cam = PlaneCamera();
+    if (!cam)
+        return 0.0f;
+    const float nearPlane = std::max(cam->nearClipPlane, 0.0f);
+    const float farPlane = std::max(cam->farClipPlane, nearPlane);
+    const float d = std::isfinite(planeDistance) ? planeDistance : farPlane;
+    return std::clamp(d, nearPlane, farPlane);
+}
+
+bool Canvas::ScreenToPlane(Vec2 screen, Vec3& world) const
+{
+    const Camera* cam = PlaneCamera();
+    if (!cam)
+        return false;
+    world = cam->ScreenToWorldPoint({screen.x, screen.y, PlaneDepth()});
+    return true;
+}
+
+bool Canvas::PlaneToScreen(Vec3 world, Vec2& screen) const
+{
+    const Camera* cam = PlaneCamera();
+    if (!cam)
+        return false;
+    const Vec3 p = cam->WorldToScreenPoint(world);
+    if (!(p.z > 0.0f))
+        return false;
+    screen = {p.x, p.y};
+    return true;
+}
+
 void Canvas::OnEnable() { UiSystem::Of(GetObject().GetWorld()).AddCanvas(this); }
 
 void Canvas::OnDisable()

@@ -88,7 +88,7 @@ const Glyph* Font::GetGlyph(FontStyle style, uint32_t codepoint)
                 g.height = static_cast<float>(b.rows);
             } else if (!atlasFullLogged) {
                 atlasFullLogged = true;
-                Log::Warning("Text: the UI atlas is full; some glyphs are not drawn");
+                Log::Warning("Text: every page of the UI atlas is full; some glyphs are not drawn");
             }
         }
     }

@@ -23,13 +23,12 @@ ENGINE_DEFINE_TYPE(TextLabel, Graphic)
     t.Field<&TextLabel::richText>("richText");
     t.Field<&TextLabel::bestFit>("bestFit");
     t.Field<&TextLabel::minFontSize>("minFontSize");
-    t.Field<&TextLabel::maxFontSize>("maxFontSize");
     t.Field<&TextLabel::lineSpacing>("lineSpacing");
 }
 
 TextLabel::Key TextLabel::CurrentKey(float width, float height) const
 {
-    return {fontSize, width, height, lineSpacing, minFontSize, maxFontSize, alignment, bold, wrap, richText, bestFit};
+    return {fontSize, width, height, lineSpacing, minFontSize, alignment, bold, wrap, richText, bestFit};
 }
 
 const std::vector<GlyphQuad>& TextLabel::Layout(float width, float height)
@@ -49,7 +48,7 @@ const std::vector<GlyphQuad>& TextLabel::Layout(float width, float height)
     settings.alignment = alignment;
     settings.wrap = wrap;
     settings.lineSpacing = lineSpacing;
-    fitScale = bestFit ? BestFitScale(chars, fontSize, minFontSize, maxFontSize, settings) : 1.0f;
+    fitScale = bestFit ? BestFitScale(chars, fontSize, minFontSize, settings) : 1.0f;
     extent = LayoutText(chars, fitScale, fontSize, settings, &quads);
     return quads;
 }
@@ -84,7 +83,7 @@ void TextLabel::Populate(UiMesh& mesh, const Rect& r, const Affine2& m, const Gr
         }
         const Vec2 corners[4] = {m.Apply({ox + q.x0, oy + q.y0}), m.Apply({ox + q.x0, oy + q.y1}),
                                  m.Apply({ox + q.x1, oy + q.y1}), m.Apply({ox + q.x1, oy + q.y0})};
-        mesh.AddQuad(0, corners, {q.u0, q.v0}, {q.u1, q.v1}, packed, 1.0f);
+        mesh.AddQuad(q.texture, corners, {q.u0, q.v0}, {q.u1, q.v1}, packed, 1.0f);
     }
 }
 

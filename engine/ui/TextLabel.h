@@ -2,8 +2,9 @@
 // A UI text label, DejaVu Sans regular or bold. The text may carry rich-text
 // tags (<b>, <color=#RRGGBB>, <size=N>; see TextLayout.h) when `richText` is
 // on. Lines wrap at spaces inside the element's width when `wrap` is on;
-// with `bestFit`, the size is the largest whole size between minFontSize and
-// maxFontSize at which the text fits the element (tag sizes scale with it).
+// with `bestFit`, text too large for the element shrinks to the largest
+// whole size, down to minFontSize, at which it fits with every word whole on
+// its line (tag sizes scale with it); it never grows past fontSize.
 // The layout is worked out again only when something it depends on changes.
 
 #include <string>
@@ -36,13 +37,12 @@ public:
     bool richText = true;
     bool bestFit = false;
     int minFontSize = 10;
-    int maxFontSize = 80;
     float lineSpacing = 1.0f;
 
 private:
     struct Key {
         float fontSize, width, height, lineSpacing;
-        int minFontSize, maxFontSize;
+        int minFontSize;
         TextAnchor alignment;
         bool bold, wrap, richText, bestFit;
         bool operator==(const Key&) const = default;

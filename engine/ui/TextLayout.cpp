@@ -242,6 +242,7 @@ TextExtent LayoutText(const std::vector<StyledChar>& chars, float sizeScale, flo
             } else {
                 pushLine(lineStart, i);
                 lineStart = i;
+                extent.splitWord = true;
             }
             x = 0;
             for (size_t k = lineStart; k < i; ++k)
@@ -296,6 +297,7 @@ TextExtent LayoutText(const std::vector<StyledChar>& chars, float sizeScale, flo
                 q.v0 = uv0.y;
                 q.u1 = uv1.x;
                 q.v1 = uv1.y;
+                q.texture = UiAtlas::TextureOf(g->rect.page);
                 q.color = chars[i].color;
                 q.tinted = chars[i].tinted;
                 out->push_back(q);
@@ -307,18 +309,24 @@ TextExtent LayoutText(const std::vector<StyledChar>& chars, float sizeScale, flo
     return extent;
 }
 
-float BestFitScale(const std::vector<StyledChar>& chars, float fontSize, int minSize, int maxSize,
+float BestFitScale(const std::vector<StyledChar>& chars, float fontSize, int minSize,
                    const TextLayoutSettings& settings)
 {
-    if (fontSize <= 0)
+    if (!(fontSize > 0) || !std::isfinite(fontSize))
         return 1.0f;
     minSize = std::max(minSize, 1);
-    maxSize = std::max(maxSize, minSize);
-    int lo = minSize, hi = maxSize, best = minSize;
+    const auto fitsAt = [&](float scale) {
+        const TextExtent e = LayoutText(chars, scale, fontSize, settings, nullptr);
+        return e.fits && !e.splitWord;
+    };
+    if (fontSize <= static_cast<float>(minSize) || fitsAt(1.0f))
+        return 1.0f;
+    // Whole sizes below fontSize: the largest that fits.
+    int lo = minSize, hi = static_cast<int>(std::ceil(fontSize)) - 1, best = minSize;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
         const float scale = static_cast<float>(mid) / fontSize;
-        if (LayoutText(chars, scale, fontSize, settings, nullptr).fits) {
+        if (fitsAt(scale)) {
             best = mid;
             lo = mid + 1;
         } else {

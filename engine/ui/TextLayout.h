@@ -46,6 +46,7 @@ struct TextLayoutSettings {
 struct GlyphQuad {
     float x0, y0, x1, y1;
     float u0, v0, u1, v1;
+    int texture; // the atlas page's texture number (UiAtlas::TextureOf)
     Color color;
     bool tinted; // `color` is from a tag; otherwise the label's colour applies
 };
@@ -53,6 +54,7 @@ struct GlyphQuad {
 struct TextExtent {
     float width = 0, height = 0; // of the laid-out text
     bool fits = true;            // inside the rectangle
+    bool splitWord = false;      // a word too long for its line was broken inside
 };
 
 // Lays `chars` out with every size multiplied by `sizeScale`; quads go to
@@ -60,9 +62,12 @@ struct TextExtent {
 TextExtent LayoutText(const std::vector<StyledChar>& chars, float sizeScale, float emptyLineSize,
                       const TextLayoutSettings& settings, std::vector<GlyphQuad>* out);
 
-// The largest whole size between `minSize` and `maxSize` at which the text
-// fits, as a factor on `fontSize` (`minSize` when none fits).
-float BestFitScale(const std::vector<StyledChar>& chars, float fontSize, int minSize, int maxSize,
+// Best fit only ever shrinks: `fontSize` itself when the text fits at it,
+// otherwise the largest whole size from `minSize` up that fits, as a factor
+// on `fontSize` (`minSize` when none does; `fontSize` when it is below
+// `minSize`). Fitting means inside the rectangle with every word whole on
+// its line, so a long word makes the text smaller rather than split.
+float BestFitScale(const std::vector<StyledChar>& chars, float fontSize, int minSize,
                    const TextLayoutSettings& settings);
 
 } // namespace engine

@@ -11,18 +11,27 @@ UiAtlas& UiAtlas::Get()
     return atlas;
 }
 
-UiAtlas::UiAtlas() : pixels(static_cast<size_t>(SIZE) * SIZE * 4, 0)
+UiAtlas::UiAtlas()
 {
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+    AddPage();
     Allocate(4, 4, white);
     const uint8_t opaque[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     WriteAlpha(white, opaque, 4);
     // The sampled point of a plain rectangle sits in the block's middle, so
     // filtering never reaches its neighbours.
-    white = {white.x + 1, white.y + 1, 2, 2};
+    white = {white.x + 1, white.y + 1, 2, 2, 0};
     AddShape(rounded, 64, 24.0f);
     AddShape(circle, 64, 32.0f);
+}
+
+void UiAtlas::AddPage()
+{
+    Page page;
+    page.pixels.assign(static_cast<size_t>(SIZE) * SIZE * 4, 0);
+    for (size_t i = 0; i < page.pixels.size(); i += 4)
+        page.pixels[i] = page.pixels[i + 1] = page.pixels[i + 2] = 255;
+    pages.push_back(std::move(page));
+    shelfX = shelfY = shelfH = 0;
 }
 
 void UiAtlas::AddShape(BuiltinSprite& sprite, int size, float radius)
@@ -63,9 +72,12 @@ bool UiAtlas::Allocate(int w, int h, AtlasRect& out)
         shelfX = 0;
         shelfH = 0;
     }
-    if (shelfY + h + 1 > SIZE)
-        return false;
-    out = {shelfX, shelfY, w, h};
+    if (shelfY + h + 1 > SIZE) {
+        if (PageCount() >= MAX_PAGES)
+            return false;
+        AddPage();
+    }
+    out = {shelfX, shelfY, w, h, PageCount() - 1};
     shelfX += w + 1;
     shelfH = std::max(shelfH, h + 1);
     return true;
@@ -73,11 +85,12 @@ bool UiAtlas::Allocate(int w, int h, AtlasRect& out)
 
 void UiAtlas::WriteAlpha(const AtlasRect& r, const uint8_t* alpha, int pitch)
 {
+    Page& page = pages[static_cast<size_t>(r.page)];
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x)
-            pixels[(static_cast<size_t>(r.y + y) * SIZE + static_cast<size_t>(r.x + x)) * 4 + 3] =
+            page.pixels[(static_cast<size_t>(r.y + y) * SIZE + static_cast<size_t>(r.x + x)) * 4 + 3] =
                 alpha[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)];
-    ++revision;
+    ++page.revision;
 }
 
 } // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
-// The UI's shared texture: a white block for plain rectangles, the built-in
+// The UI's shared textures: a white block for plain rectangles, the built-in
 // sprites (rounded panels, circles) and every glyph the text labels have
-// asked for, packed in shelves into one RGBA image. White colour with the
-// shape in alpha, so the vertex colour tints everything; glyphs hold a
-// distance field in alpha (see Font). One process-wide atlas; the renderer
-// uploads it again whenever `Revision()` moves on.
+// asked for, packed in shelves into RGBA pages of SIZE x SIZE. White colour
+// with the shape in alpha, so the vertex colour tints everything; glyphs hold
+// a distance field in alpha (see Font). When a page is full the atlas opens
+// another (up to MAX_PAGES), so text never loses glyphs however many sizes
+// and scripts it shows; what is on a page never moves. One process-wide
+// atlas; the renderer uploads a page again whenever its `Revision` moves on.
 
 #include <cstdint>
 #include <string_view>
@@ -15,7 +17,8 @@
 namespace engine {
 
 struct AtlasRect {
-    int x = 0, y = 0, w = 0, h = 0; // pixels, y down from the image's first row
+    int x = 0, y = 0, w = 0, h = 0; // pixels, y down from the page's first row
+    int page = 0;
 };
 
 // A sprite the atlas knows by name.
@@ -27,13 +30,21 @@ struct BuiltinSprite {
 class UiAtlas {
 public:
     static constexpr int SIZE = 1024;
+    static constexpr int MAX_PAGES = 8;
 
     static UiAtlas& Get();
 
-    const uint8_t* Pixels() const { return pixels.data(); }
+    int PageCount() const { return static_cast<int>(pages.size()); }
+    const uint8_t* Pixels(int page = 0) const { return pages[static_cast<size_t>(page)].pixels.data(); }
     int Width() const { return SIZE; }
     int Height() const { return SIZE; }
-    uint64_t Revision() const { return revision; }
+    uint64_t Revision(int page = 0) const { return pages[static_cast<size_t>(page)].revision; }
+
+    // The UI mesh's texture number of a page: 0 for the first, -page after
+    // it (file sprites count up from 1, see UiSprites).
+    static int TextureOf(int page) { return -page; }
+    // The page of a texture number; -1 when it is not an atlas page.
+    static int PageOf(int texture) { return texture <= 0 && -texture < MAX_PAGES ? -texture : -1; }
 
     // A small block of opaque white, for plain coloured rectangles.
     AtlasRect White() const { return white; }
@@ -41,20 +52,25 @@ public:
     // null for any other name.
     const BuiltinSprite* FindBuiltin(std::string_view name) const;
 
-    // Space for a w x h image (with a one-pixel gap); false when full.
+    // Space for a w x h image (with a one-pixel gap), on a new page when the
+    // current one is full; false only when it can never fit or every page is used.
     bool Allocate(int w, int h, AtlasRect& out);
     // Writes alpha values into a rectangle allocated before (RGB stays white).
     void WriteAlpha(const AtlasRect& r, const uint8_t* alpha, int pitch);
-    // Texture coordinates (0..1) of a point of the image.
+    // Texture coordinates (0..1) of a point of a page.
     Vec2 Uv(float x, float y) const { return {x / SIZE, y / SIZE}; }
 
 private:
+    struct Page {
+        std::vector<uint8_t> pixels;
+        uint64_t revision = 1;
+    };
     UiAtlas();
+    void AddPage();
     void AddShape(BuiltinSprite& sprite, int size, float radius);
 
-    std::vector<uint8_t> pixels;
-    uint64_t revision = 1;
-    int shelfX = 0, shelfY = 0, shelfH = 0;
+    std::vector<Page> pages;
+    int shelfX = 0, shelfY = 0, shelfH = 0; // on the last page
     AtlasRect white;
     BuiltinSprite rounded;
     BuiltinSprite circle;

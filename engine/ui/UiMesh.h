@@ -18,7 +18,7 @@ struct UiVertex {
 };
 
 struct UiBatch {
-    int texture = 0;        // 0: the UI atlas; otherwise a sprite texture (UiSprites)
+    int texture = 0;        // 0 or less: a UI atlas page (UiAtlas::PageOf); otherwise a sprite texture (UiSprites)
     uint32_t firstQuad = 0;
     uint32_t quadCount = 0;
 };

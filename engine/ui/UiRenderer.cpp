@@ -103,29 +103,36 @@ UiRenderer::~UiRenderer()
         glDeleteBuffers(1, &vbo);
     if (ebo)
         glDeleteBuffers(1, &ebo);
-    if (atlasTexture)
-        glDeleteTextures(1, &atlasTexture);
+    if (!atlasTextures.empty())
+        glDeleteTextures(static_cast<GLsizei>(atlasTextures.size()), atlasTextures.data());
     if (!spriteTextures.empty())
         glDeleteTextures(static_cast<GLsizei>(spriteTextures.size()), spriteTextures.data());
 }
 
 unsigned UiRenderer::TextureFor(int texture)
 {
-    if (texture == 0) {
+    if (const int page = UiAtlas::PageOf(texture); page >= 0) {
         const UiAtlas& atlas = UiAtlas::Get();
-        if (!atlasTexture) {
-            glGenTextures(1, &atlasTexture);
-            glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        if (page >= atlas.PageCount())
+            return TextureFor(0);
+        const size_t p = static_cast<size_t>(page);
+        if (p >= atlasTextures.size()) {
+            atlasTextures.resize(p + 1, 0);
+            atlasRevisions.resize(p + 1, 0);
+        }
+        if (!atlasTextures[p]) {
+            glGenTextures(1, &atlasTextures[p]);
+            glBindTexture(GL_TEXTURE_2D, atlasTextures[p]);
             SetFiltering();
         }
-        glBindTexture(GL_TEXTURE_2D, atlasTexture);
-        if (atlasRevision != atlas.Revision()) {
+        glBindTexture(GL_TEXTURE_2D, atlasTextures[p]);
+        if (atlasRevisions[p] != atlas.Revision(page)) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.Width(), atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         atlas.Pixels());
-            atlasRevision = atlas.Revision();
+                         atlas.Pixels(page));
+            atlasRevisions[p] = atlas.Revision(page);
         }
-        return atlasTexture;
+        return atlasTextures[p];
     }
     const size_t i = static_cast<size_t>(texture - 1);
     if (i >= spriteTextures.size())

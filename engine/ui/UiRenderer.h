@@ -32,8 +32,8 @@ private:
     int screenLocation = -1;
     unsigned vao = 0, vbo = 0, ebo = 0;
     uint32_t indexQuads = 0; // quads the index buffer covers
-    unsigned atlasTexture = 0;
-    uint64_t atlasRevision = 0;
+    std::vector<unsigned> atlasTextures;  // by atlas page
+    std::vector<uint64_t> atlasRevisions; // the page revision each holds
     std::vector<unsigned> spriteTextures; // by file sprite index - 1
     int drawCalls = 0;
 };

@@ -2,6 +2,12 @@
 
 #include <stb_image.h>
 
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/scene/AssetPaths.h"
 #include "engine/ui/UiAtlas.h"
@@ -13,13 +19,51 @@ SpriteInfo FromAtlas(const AtlasRect& r, Vec4 border)
 {
     const UiAtlas& atlas = UiAtlas::Get();
     SpriteInfo s;
+    s.texture = UiAtlas::TextureOf(r.page);
     s.uv0 = atlas.Uv(static_cast<float>(r.x), static_cast<float>(r.y + r.h));
     s.uv1 = atlas.Uv(static_cast<float>(r.x + r.w), static_cast<float>(r.y));
     s.pixelSize = {static_cast<float>(r.w), static_cast<float>(r.h)};
     s.border = border;
     return s;
 }
+// The border file beside an image: its path with the extension swapped for ".json".
+std::filesystem::path BorderFile(const std::filesystem::path& image)
+{
+    std::filesystem::path p = image;
+    return p.replace_extension(".json");
+}
 } // namespace
+
+bool UiSprites::ParseBorder(std::string_view text, int width, int height, Vec4& border, std::string& error)
+{
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not valid JSON";
+        return false;
+    }
+    const auto it = doc.is_object() ? doc.find("border") : doc.end();
+    if (it == doc.end() || !it->is_array() || it->size() != 4) {
+        error = "\"border\" must be a list of four numbers: left, bottom, right, top";
+        return false;
+    }
+    float v[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const nlohmann::json& e = (*it)[i];
+        if (!e.is_number() || !std::isfinite(e.get<double>()) || e.get<double>() < 0) {
+            error = "\"border\" entry " + std::to_string(i) + " is not a number of pixels (0 or more)";
+            return false;
+        }
+        v[i] = e.get<float>();
+    }
+    if (v[0] + v[2] > static_cast<float>(width) || v[1] + v[3] > static_cast<float>(height)) {
+        error = "the border (" + std::to_string(static_cast<int>(v[0])) + ", " + std::to_string(static_cast<int>(v[1])) +
+                ", " + std::to_string(static_cast<int>(v[2])) + ", " + std::to_string(static_cast<int>(v[3])) +
+                ") is larger than the " + std::to_string(width) + " x " + std::to_string(height) + " image";
+        return false;
+    }
+    border = {v[0], v[1], v[2], v[3]};
+    return true;
+}
 
 UiSprites& UiSprites::Get()
 {
@@ -60,6 +104,15 @@ SpriteInfo UiSprites::Find(std::string_view name)
         info.uv1 = {1, 0};
         info.pixelSize = {static_cast<float>(w), static_cast<float>(h)};
         info.border = {};
+        const std::filesystem::path sidecar = BorderFile(path);
+        if (std::ifstream in{sidecar, std::ios::binary}) {
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string why;
+            if (!ParseBorder(text.str(), w, h, info.border, why))
+                Log::Warning("UI sprite border " + sidecar.string() + ": " + why + "; \"" + key +
+                             "\" is drawn without a border");
+        }
     }
     files.emplace(key, info);
     return info;

@@ -4,6 +4,13 @@
 // name is an image file inside the content folder ("sprites/coin.png"),
 // read once (stb_image) into a texture of its own. A file that cannot be
 // read is logged once and drawn as a plain rectangle.
+//
+// A file sprite's nine-slice border sits beside it in a small JSON file of
+// the same name with ".json" for the extension ("sprites/panel.png" ->
+// "sprites/panel.json"): {"border": [left, bottom, right, top]}, in the
+// image's pixels. No such file: no border. A border file that cannot be read,
+// or whose border does not fit the image, is logged (file and fault) and the
+// sprite has no border.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +36,9 @@ public:
     SpriteInfo Find(std::string_view name);
     // File textures by index (1, 2, ...), for the renderer.
     const SpriteTexture* Texture(int index) const;
+    // Reads a border file's text (see above) for an image of `width` x
+    // `height`; false with `error` set when it is not a border that fits.
+    static bool ParseBorder(std::string_view text, int width, int height, Vec4& border, std::string& error);
 
 private:
     std::unordered_map<std::string, SpriteInfo> files;

@@ -143,36 +143,64 @@ TEST_F(TextLayoutTest, AlignsInsideTheRectangle)
     EXPECT_GT(shiftX, 300);
 }
 
-// Best fit picks the largest whole size that fits, tag sizes scaling with it.
-TEST(TextLabelFit, BestFitPicksTheLargestSizeThatFits)
+// Best fit only ever shrinks: a label keeps its fontSize when the text fits,
+// and otherwise takes the largest whole size (down to its minimum) at which
+// the text fits with every word whole on its line.
+struct FitCase {
+    const char* what;
+    const char* text;
+    float width, height, fontSize;
+    int minFontSize;
+    bool wrap;
+    float expected; // 0: some size below fontSize, checked to be the largest that fits
+};
+
+class BestFit : public testing::TestWithParam<FitCase> {
+protected:
+    void SetUp() override
+    {
+        if (!Font::Get().Available())
+            GTEST_SKIP() << "no DejaVu fonts here";
+    }
+};
+
+TEST_P(BestFit, ShrinksBetweenItsMinimumAndItsFontSize)
 {
-    if (!Font::Get().Available())
-        GTEST_SKIP();
+    const FitCase& c = GetParam();
     TextLabel label;
-    label.text = "<size=72>9</size>99 coins";
-    label.fontSize = 36;
-    label.wrap = false;
+    label.text = c.text;
+    label.fontSize = c.fontSize;
+    label.minFontSize = c.minFontSize;
+    label.wrap = c.wrap;
+    label.bold = true;
     label.bestFit = true;
-    label.minFontSize = 8;
-    label.maxFontSize = 200;
-    label.Layout(300, 100);
+    label.Layout(c.width, c.height);
     const float fitted = label.FittedFontSize();
-    EXPECT_TRUE(label.Extent().fits);
-    EXPECT_LE(label.Extent().width, 300);
-    EXPECT_EQ(fitted, std::floor(fitted));
-    // One size larger would not fit.
-    TextLabel bigger;
-    bigger.text = label.text;
-    bigger.wrap = false;
-    bigger.bestFit = true;
-    bigger.minFontSize = bigger.maxFontSize = static_cast<int>(fitted) + 1;
-    bigger.Layout(300, 100);
-    EXPECT_FALSE(bigger.Extent().fits);
-    // Nothing fits: the smallest size.
-    label.maxFontSize = 9;
-    label.minFontSize = 9;
-    label.Layout(10, 10);
-    EXPECT_EQ(label.FittedFontSize(), 9);
+    if (c.expected > 0) {
+        EXPECT_FLOAT_EQ(fitted, c.expected) << c.what;
+        return;
+    }
+    EXPECT_LT(fitted, c.fontSize) << c.what;
+    EXPECT_EQ(fitted, std::floor(fitted)) << c.what;
+    EXPECT_TRUE(label.Extent().fits) << c.what;
+    EXPECT_FALSE(label.Extent().splitWord) << c.what;
+    // One whole size more would not fit (tag sizes scale along).
+    std::vector<StyledChar> chars;
+    ParseRichText(c.text, true, Color::White(), c.fontSize, true, chars);
+    const TextLayoutSettings s{c.width, c.height, TextAnchor::MiddleCenter, c.wrap, 1.0f};
+    const TextExtent bigger = LayoutText(chars, (fitted + 1) / c.fontSize, c.fontSize, s, nullptr);
+    EXPECT_TRUE(!bigger.fits || bigger.splitWord) << c.what << " at " << fitted + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(Labels, BestFit, testing::Values(
+    FitCase{"short text in a big rect keeps its size (never grows)", "PLAY", 400, 200, 36, 10, true, 36},
+    FitCase{"a fractional size that fits stays", "PLAY", 400, 200, 26.5f, 10, true, 26.5f},
+    FitCase{"empty text", "", 100, 100, 30, 10, true, 30},
+    FitCase{"two words too wide: smaller, not wrapped into a taller rect", "LONGER HANDLE", 200, 40, 34, 10, true, 0},
+    FitCase{"a long word shrinks instead of breaking", "DIAMONDPICKAXE", 150, 400, 40, 8, true, 0},
+    FitCase{"no wrap: the line shrinks to the width", "Bring crystals to the cart", 300, 100, 44, 10, false, 0},
+    FitCase{"tag sizes scale with the fit", "<size=72>9</size>99 coins", 200, 60, 36, 8, false, 0},
+    FitCase{"nothing fits: the minimum", "x", 2, 2, 30, 9, true, 9},
+    FitCase{"fontSize under the minimum stays", "PLAY", 400, 200, 6, 10, true, 6}));
 
 } // namespace

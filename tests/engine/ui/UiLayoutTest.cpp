@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/camera/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -163,4 +166,38 @@ TEST_F(UiFixture, NineSliceKeepsItsBorder)
     const UiVertex* t = &mesh.vertices[9 * 4];
     EXPECT_NEAR(t[2].x - t[0].x, 12, 1e-3f);
     EXPECT_NEAR(t[2].y - t[0].y, 12, 1e-3f);
+}
+
+// A camera canvas lies `planeDistance` in front of its camera, kept between
+// the clip planes: screen points map onto that plane and back.
+TEST_F(UiFixture, CameraCanvasLiesOnItsPlane)
+{
+    SceneObject* camObject = Make("Camera");
+    camObject->GetTransform().SetPosition({1, 2, 3});
+    auto* cam = camObject->AddComponent<Camera>();
+    Vec3 world;
+    Vec2 screen;
+    EXPECT_FALSE(canvas->ScreenToPlane({0, 0}, world)) << "an overlay has no plane";
+    canvas->worldCamera = cam;
+    EXPECT_FALSE(canvas->ScreenToPlane({0, 0}, world)) << "nor does an overlay that knows a camera";
+    canvas->renderMode = CanvasRenderMode::ScreenSpaceCamera;
+
+    struct Case {
+        float planeDistance, depth;
+    };
+    for (const Case c : {Case{10, 10}, Case{5000, 1000}, Case{0.1f, 0.3f}, Case{-4, 0.3f}}) {
+        canvas->planeDistance = c.planeDistance;
+        EXPECT_FLOAT_EQ(canvas->PlaneDepth(), c.depth) << c.planeDistance;
+        ASSERT_TRUE(canvas->ScreenToPlane({180, 320}, world));
+        EXPECT_NEAR(world.x, 1, 1e-3f);
+        EXPECT_NEAR(world.y, 2, 1e-3f);
+        EXPECT_NEAR(world.z, 3 + c.depth, 1e-2f) << "the screen's centre is straight ahead";
+    }
+    canvas->planeDistance = 10;
+    ASSERT_TRUE(canvas->ScreenToPlane({0, 640}, world)); // top left corner
+    EXPECT_NEAR(world.y - 2, 10 * std::tan(30.0f * 3.14159265f / 180.0f), 1e-2f) << "the view's top edge at 60 degrees";
+    EXPECT_LT(world.x, 1);
+    ASSERT_TRUE(canvas->PlaneToScreen(world, screen));
+    EXPECT_TRUE(NearV(screen, {0, 640}, 1e-2f));
+    EXPECT_FALSE(canvas->PlaneToScreen({1, 2, -5}, screen)) << "behind the camera";
 }

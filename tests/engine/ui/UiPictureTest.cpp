@@ -3,6 +3,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UiAtlas.h"
 #include "support/UiPicture.h"
 #include "UiFixture.h"
 
@@ -79,4 +80,23 @@ TEST_F(UiPictureTest, NineSlicePanel)
     strip->borderScale = 0.5f;
     strip->color = {0.23f, 0.53f, 1.0f, 1.0f};
     Compare("nine_slice_panel", 200, 120);
+}
+
+// Glyphs from a second atlas page are drawn from that page.
+TEST_F(UiPictureTest, TextFromANewAtlasPage)
+{
+    UiAtlas& atlas = UiAtlas::Get();
+    const int last = atlas.PageCount() - 1;
+    AtlasRect r;
+    while (atlas.Allocate(60, 60, r) && r.page == last) {
+    }
+    ASSERT_GT(r.page, last);
+    canvas->referenceResolution = {160, 80};
+    Backdrop({0.93f, 0.95f, 1.0f, 1.0f});
+    SceneObject* o = Element("Label", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* label = o->AddComponent<TextLabel>();
+    label->text = "\xD0\xA4\xD0\xA9 <b>\xCE\xA9</b>"; // Ф Щ and a bold Ω: asked for nowhere else
+    label->fontSize = 44;
+    label->color = {0.15f, 0.15f, 0.2f, 1};
+    Compare("text_second_atlas_page", 160, 80);
 }
