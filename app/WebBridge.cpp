@@ -43,21 +43,31 @@ std::string Probe(engine::World& world)
         const engine::Vec3 p = miner->GetObject().GetTransform().Position();
         out["player"] = {p.x, p.y, p.z};
     }
-    // The button's centre as a fraction of the canvas, from its top left
+    // A button's centre as a fraction of the canvas, from its top left
     // (screen pixels count up from the bottom).
+    const auto centre = [&](const char* key, engine::SceneObject& o) {
+        auto* rect = o.GetComponent<engine::RectTransform>();
+        if (!rect || !o.ActiveInHierarchy())
+            return;
+        engine::Vec2 corners[4];
+        rect->GetScreenCorners(corners);
+        float x = 0, y = 0;
+        for (const engine::Vec2& c : corners) {
+            x += c.x / 4;
+            y += c.y / 4;
+        }
+        const float w = static_cast<float>(engine::Screen::Width());
+        const float h = static_cast<float>(engine::Screen::Height());
+        if (w > 0 && h > 0)
+            out[key] = {x / w, 1.0f - y / h};
+    };
     if (MovementButton* button = FindLive<MovementButton>(world))
-        if (auto* rect = button->GetObject().GetComponent<engine::RectTransform>()) {
-            engine::Vec2 corners[4];
-            rect->GetScreenCorners(corners);
-            float x = 0, y = 0;
-            for (const engine::Vec2& c : corners) {
-                x += c.x / 4;
-                y += c.y / 4;
-            }
-            const float w = static_cast<float>(engine::Screen::Width());
-            const float h = static_cast<float>(engine::Screen::Height());
-            if (w > 0 && h > 0)
-                out["movementButton"] = {x / w, 1.0f - y / h};
+        centre("movementButton", button->GetObject());
+    // The start panel's button, while the game waits to start.
+    for (const auto& o : world.Objects())
+        if (o->Name() == "PlayButton" && o->GetScene() && o->GetScene()->IsValid() && !o->GetScene()->IsTemplateStore()) {
+            centre("playButton", *o);
+            break;
         }
     return out.dump();
 }

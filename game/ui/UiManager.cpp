@@ -141,6 +141,10 @@ void UiManager::ReinitializeUI()
     subscribedManager = gm;
     stateSubscription = gm->OnGameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged.Invoke(s); }, this);
     finishSubscription = gm->OnGameFinished.Subscribe([this](GameOutcome o) { OnFinish(o); }, this);
+    // A manager does not announce the state it starts in, so the panels are
+    // shown for it now: after a restart the start panel comes back instead
+    // of the finished game's panels staying up with no way on.
+    OnGameStateChanged.Invoke(gm->CurrentGameState());
 }
 
 void UiManager::LeaveGameManager()

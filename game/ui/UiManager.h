@@ -6,7 +6,8 @@
 //
 // Each game state manager that is assigned (the first injection, and again
 // whenever a new gameplay scene's manager registers) gets the state panels
-// and the finish handler, and the finish holder is hidden. A destroyed
+// and the finish handler, the finish holder is hidden, and the state panels
+// are shown for the state the manager is in (a new one does not announce it). A destroyed
 // manager leaves the scene handler's events, so a UI scene loaded again
 // never reacts twice.
 

@@ -91,6 +91,16 @@ try {
   const audioState = 'typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "no audio"';
   const soundBefore = await session.evaluate(audioState);
   if (button && before.player) {
+    // The game opens on its start panel: its button starts the game.
+    const play = before.playButton;
+    check("the start panel's button is on screen", !!play, play ? `at ${play.map((x) => x.toFixed(2))}` : 'not found');
+    if (play) {
+      const [px, py] = await touchAt(play[0], play[1]);
+      await session.touch('touchStart', px, py);
+      await sleep(150);
+      await session.touch('touchEnd', px, py);
+      await sleep(800);
+    }
     const [x, y] = await touchAt(button[0], button[1]);
     await session.touch('touchStart', x, y);
     await sleep(1500);

@@ -104,17 +104,24 @@ TEST_F(UiManagerTest, StatePanelsFollowTheGameState)
     EXPECT_TRUE(play2->GetObject().ActiveSelf());
     EXPECT_FALSE(over->GetObject().ActiveSelf());
 
-    // A restart's new manager takes over, with the same panels; the old one
-    // reaches nothing any more.
+    // A restart's new manager takes over, with the same panels, which show
+    // its state at once (it starts in the intro without announcing it: the
+    // start panel must come back); the old one reaches nothing any more.
+    gm->LoseGame();
+    ASSERT_TRUE(over->GetObject().ActiveSelf());
     holder->SetActive(true);
     GameManager* next = MakeGameManager();
     Step();
     EXPECT_FALSE(holder->ActiveSelf());
     EXPECT_EQ(ui->gameManager.Get(), next);
+    EXPECT_TRUE(intro->GetObject().ActiveSelf());
+    EXPECT_FALSE(play->GetObject().ActiveSelf());
+    EXPECT_FALSE(over->GetObject().ActiveSelf());
     lose->SetActive(false);
     gm->LoseGame();
+    gm->StartGame();
     EXPECT_FALSE(lose->ActiveSelf());
-    EXPECT_TRUE(play->GetObject().ActiveSelf());
+    EXPECT_TRUE(intro->GetObject().ActiveSelf());
     next->LoseGame();
     EXPECT_TRUE(lose->ActiveSelf());
     EXPECT_TRUE(over->GetObject().ActiveSelf());
