@@ -17,6 +17,8 @@
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneDocument.h"
 #include "engine/scene/SceneTemplate.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/ui/UiSprites.h"
 #include "game/core/ConfigurationSO.h"
 #include "game/economy/Money.h"
 #include "game/economy/UpgradePub.h"
@@ -139,6 +141,8 @@ private:
                 Add(file, where, error);
             else if (!fs::is_regular_file(target))
                 Add(file, where, "names \"" + text + "\", which is not in the content folder");
+            else if (target.extension() == ".png")
+                SpriteBorder(text, target);
         } else if (value.is_object()) {
             for (auto it = value.begin(); it != value.end(); ++it)
                 Files(file, *it, where + "/" + Escape(it.key()));
@@ -146,6 +150,31 @@ private:
             for (size_t i = 0; i < value.size(); ++i)
                 Files(file, value[i], where + "/" + std::to_string(i));
         }
+    }
+
+    // An image's nine-slice border file, when it has one, must hold a border
+    // that fits the image (checked once per image).
+    void SpriteBorder(const std::string& name, const fs::path& image)
+    {
+        if (!checkedImages.insert(name).second)
+            return;
+        fs::path border = image;
+        border.replace_extension(".json");
+        if (!fs::is_regular_file(border))
+            return;
+        fs::path sidecar = fs::path(name).replace_extension(".json");
+        std::ifstream in(border, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        engine::PixelImage pixels;
+        std::string error;
+        if (!engine::ReadImage(image.string(), pixels, &error)) {
+            Add(name, {}, error);
+            return;
+        }
+        engine::Vec4 value;
+        if (!engine::UiSprites::ParseBorder(text.str(), pixels.width, pixels.height, value, error))
+            Add(sidecar.generic_string(), "/border", error);
     }
 
     void DataAssets()
@@ -352,6 +381,7 @@ private:
 
     fs::path root;
     std::vector<ContentProblem> problems;
+    std::set<std::string> checkedImages;
     std::map<const engine::DataAsset*, std::string> assetFiles;
     std::map<const engine::TypeInfo*, std::vector<std::string>> configs;
 };

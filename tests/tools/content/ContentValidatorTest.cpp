@@ -91,6 +91,7 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](const json& c) { return c["class"] == "Money"; }), cs.end());
     });
     Edit(dir / "resources/Sounds/Clips/cash.json", [](json& a) { a["fields"]["file"] = "sounds/kaching.ogg"; });
+    Edit(dir / "sprites/ui/panel.json", [](json& b) { b["border"] = json::array({100, 40, 40, 40}); });
     Edit(gameplay, [](json& scene) {
         json& objects = scene["objects"];
         // Two placed components with one guid, and one without.
@@ -150,6 +151,7 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
         "/fields/mesh: no mesh \"Cylindre\"",
         "/fields/mesh: \"models/Miner.gltf\" has no mesh or node named \"Tail\"",
         "/fields/mesh: the model file \"models/Gone.gltf\" is not in the content folder",
+        "sprites/ui/panel.json: /border: the border (100, 40, 40, 40) is larger than the 128 x 128 image",
     };
     for (const std::string& e : expected)
         EXPECT_NE(found.find(e), std::string::npos) << "missing: " << e << "\nfound:\n" << found;
