@@ -1,6 +1,7 @@
 #pragma once
 // Draws a mesh, named as the mesh library names it, with one material per
-// sub-mesh slot.
+// sub-mesh slot. A mesh of a model file ("models/Miner.gltf#Head", see
+// Model.h) is read from its file when the renderer's fields are read.
 
 #include <string>
 
@@ -14,6 +15,8 @@ public:
     MeshRenderer() = default;
 
     std::string mesh; // e.g. "Gem"; empty draws nothing
+
+    void OnAfterDeserialize() override;
 };
 
 } // namespace engine

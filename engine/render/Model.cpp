@@ -2,6 +2,8 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -145,17 +147,22 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
 
     auto model = std::make_unique<Model>();
     model->name = name;
+    // glTF colours are linear; materials hold colours as they are shown (sRGB), as content writes them.
+    auto shown = [](double linear) {
+        const float c = std::clamp(static_cast<float>(linear), 0.0f, 1.0f);
+        if (c >= 1.0f)
+            return 1.0f;
+        return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    };
     for (const tinygltf::Material& gmat : gm.materials) {
         auto mat = std::make_unique<Material>();
         mat->SetName(name + "#" + gmat.name);
         const auto& f = gmat.pbrMetallicRoughness.baseColorFactor;
         if (f.size() == 4)
-            mat->SetColor("_BaseColor", Color(static_cast<float>(f[0]), static_cast<float>(f[1]),
-                                              static_cast<float>(f[2]), static_cast<float>(f[3])));
+            mat->SetColor("_BaseColor", Color(shown(f[0]), shown(f[1]), shown(f[2]), static_cast<float>(f[3])));
         if (gmat.emissiveFactor.size() == 3)
-            mat->SetColor("_EmissionColor", Color(static_cast<float>(gmat.emissiveFactor[0]),
-                                                  static_cast<float>(gmat.emissiveFactor[1]),
-                                                  static_cast<float>(gmat.emissiveFactor[2])));
+            mat->SetColor("_EmissionColor",
+                          Color(shown(gmat.emissiveFactor[0]), shown(gmat.emissiveFactor[1]), shown(gmat.emissiveFactor[2])));
         mat->SetShader(gmat.alphaMode == "BLEND" ? "Transparent" : "Lit");
         model->materials.push_back(std::move(mat));
     }
@@ -233,9 +240,18 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
                 verts = std::move(flat);
             }
             const std::string meshName = name + "#" + std::to_string(mi) + "/" + std::to_string(pi);
+            const Material* material = prim.material >= 0 && prim.material < static_cast<int>(model->materials.size())
+                                           ? model->materials[static_cast<size_t>(prim.material)].get()
+                                           : nullptr;
+            // Also by the mesh's name ("models/Miner.gltf#Head", "...#Head/1" for a later primitive),
+            // so scene files can name the parts of a model file.
+            if (!mesh.name.empty()) {
+                Mesh named(name + "#" + mesh.name + (pi ? "/" + std::to_string(pi) : ""), verts, idx);
+                named.SetDefaultMaterial(material);
+                MeshLibrary::Add(std::move(named));
+            }
             Mesh made(meshName, std::move(verts), std::move(idx));
-            if (prim.material >= 0 && prim.material < static_cast<int>(model->materials.size()))
-                made.SetDefaultMaterial(model->materials[static_cast<size_t>(prim.material)].get());
+            made.SetDefaultMaterial(material);
             MeshLibrary::Add(std::move(made));
             meshNames[mi].push_back(meshName);
         }

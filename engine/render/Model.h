@@ -1,8 +1,10 @@
 #pragma once
 // Models read from glTF 2.0 files (.gltf with its buffers, or .glb). Each
 // primitive of each mesh joins the mesh library as "<file>#<mesh>/<primitive>"
-// (e.g. "models/Cart.glb#0/0"), carrying the file's material as its default
-// (used where a mesh renderer's slot has none). The file's nodes become a
+// (e.g. "models/Cart.glb#0/0") and, for a named mesh, by its name as well
+// ("models/Cart.glb#Wheels", a later primitive "...#Wheels/1"), carrying the
+// file's material as its default (used where a mesh renderer's slot has
+// none). Colours are read as glTF holds them, linear, and kept as shown. The file's nodes become a
 // template: a root object named after the file, with the nodes under it, so
 // scene files place models like any template: {"template": "models/Cart.glb"}.
 //

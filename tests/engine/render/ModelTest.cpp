@@ -194,3 +194,37 @@ TEST_F(ModelTest, AModelFileIsATemplateThatScenesCanPlace)
     EXPECT_NE(pad->Find("Lid")->GetObject().GetComponent<MeshRenderer>(), nullptr);
     SceneTemplate::UnloadAll();
 }
+
+// Scene files name the parts of a model by mesh name; the file is read when
+// the renderer's fields are, and its linear colours are kept as shown.
+TEST_F(ModelTest, ARendererNamesAModelsMeshByNameAndTheFileIsReadForIt)
+{
+    ModelFile file;
+    file.doc["meshes"][0]["name"] = "Tile";
+    file.doc["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"] = {0.214, 0.5, 1, 1};
+    file.WriteGltf(dir / "models" / "Tiles.gltf");
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates" / "Floor.json") << R"({"objects": [
+        {"id": 1, "name": "Floor", "components": [{"class": "MeshRenderer", "fields": {"mesh": "models/Tiles.gltf#Tile"}}]},
+        {"id": 2, "name": "Hole", "parent": 1, "components": [{"class": "MeshRenderer", "fields": {"mesh": "models/Gone.gltf#Tile"}}]}
+    ]})";
+    AssetPaths::UseContentFolder(dir);
+    ASSERT_EQ(MeshLibrary::Find("models/Tiles.gltf#Tile"), nullptr);
+    std::string error;
+    const SceneTemplate* t = SceneTemplate::Load("templates/Floor.json", error);
+    ASSERT_NE(t, nullptr) << error;
+    ASSERT_NE(t->Instantiate(), nullptr);
+
+    const Mesh* tile = MeshLibrary::Find("models/Tiles.gltf#Tile");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->TriangleCount(), 2);
+    EXPECT_NE(MeshLibrary::Find("models/Tiles.gltf#0/0"), nullptr);
+    ASSERT_NE(tile->DefaultMaterial(), nullptr);
+    const Color shown = tile->DefaultMaterial()->GetColor("_BaseColor");
+    EXPECT_NEAR(shown.r, 0.5f, 0.01f);
+    EXPECT_NEAR(shown.g, 0.735f, 0.01f);
+    EXPECT_FLOAT_EQ(shown.b, 1.0f);
+    // A missing file is named once, where the renderer was read.
+    EXPECT_EQ(log.Count(LogLevel::Warning, "models/Gone.gltf"), 1);
+    SceneTemplate::UnloadAll();
+}
