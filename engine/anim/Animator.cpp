@@ -1,11 +1,13 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -18,6 +20,19 @@ ENGINE_DEFINE_TYPE(AnimatorParameter, void)
     t.Field<&AnimatorParameter::defaultFloat>("defaultFloat");
 }
 
+ENGINE_DEFINE_TYPE(AnimatorKey, void)
+{
+    t.Field<&AnimatorKey::time>("time");
+    t.Field<&AnimatorKey::value>("value");
+}
+
+ENGINE_DEFINE_TYPE(AnimatorTrack, void)
+{
+    t.Field<&AnimatorTrack::target>("target");
+    t.Field<&AnimatorTrack::property>("property");
+    t.Field<&AnimatorTrack::keys>("keys");
+}
+
 ENGINE_DEFINE_TYPE(AnimatorState, void)
 {
     t.Field<&AnimatorState::name>("name");
@@ -25,6 +40,7 @@ ENGINE_DEFINE_TYPE(AnimatorState, void)
     t.Field<&AnimatorState::speed>("speed");
     t.Field<&AnimatorState::speedParameter>("speedParameter");
     t.Field<&AnimatorState::loop>("loop");
+    t.Field<&AnimatorState::tracks>("tracks");
 }
 
 ENGINE_DEFINE_TYPE(AnimatorCondition, void)
@@ -49,6 +65,7 @@ ENGINE_DEFINE_TYPE(Animator, Component)
     t.Field<&Animator::transitions>("transitions");
     t.Field<&Animator::defaultState>("defaultState");
     t.Field<&Animator::speed>("speed");
+    t.Field<&Animator::crossFade>("crossFade");
 }
 
 namespace {
@@ -94,6 +111,7 @@ void Animator::EnsureBuilt()
     if (built)
         return;
     built = true;
+    Rest(); // a rebind starts the parts from their rest poses
     values.clear();
     compiled.clear();
     speedParameters.clear();
@@ -168,8 +186,11 @@ void Animator::EnsureBuilt()
             compiled.push_back(std::move(c));
     }
 
+    BuildChannels();
+
     current = -1;
     stateTime = 0.0f;
+    fadeTime = crossFade; // the first state starts at its pose, with nothing to blend from
     if (!states.empty()) {
         int start = defaultState.empty() ? 0 : StateIndex(defaultState);
         if (start < 0) {
@@ -179,6 +200,113 @@ void Animator::EnsureBuilt()
             start = 0;
         }
         current = start;
+    }
+}
+
+void Animator::BuildChannels()
+{
+    channels.clear();
+    trackOf.clear();
+    const std::string& who = GetObject().Name();
+    for (size_t s = 0; s < states.size(); ++s)
+        for (size_t k = 0; k < states[s].tracks.size(); ++k) {
+            AnimatorTrack& track = states[s].tracks[k];
+            SceneObject* part = track.target.Get();
+            const std::string where = "Animator on \"" + who + "\", state \"" + states[s].name + "\", track " +
+                                      std::to_string(k);
+            if (!part) {
+                Log::Warning(where + ": no target; the track is ignored", &GetObject());
+                continue;
+            }
+            if (!std::is_sorted(track.keys.begin(), track.keys.end(),
+                                [](const AnimatorKey& a, const AnimatorKey& b) { return a.time < b.time; })) {
+                Log::Warning(where + ": keys out of time order; they are sorted", &GetObject());
+                std::stable_sort(track.keys.begin(), track.keys.end(),
+                                 [](const AnimatorKey& a, const AnimatorKey& b) { return a.time < b.time; });
+            }
+            auto same = std::find_if(channels.begin(), channels.end(), [&](const Channel& c) {
+                return c.target.Get() == part && c.property == track.property;
+            });
+            if (same == channels.end()) {
+                const Transform& t = part->GetTransform();
+                channels.push_back({part, track.property, t.LocalPosition(), t.LocalRotation(), {}, {}});
+            }
+        }
+    const size_t n = channels.size();
+    trackOf.assign(states.size() * n, -1);
+    for (size_t s = 0; s < states.size(); ++s)
+        for (size_t k = 0; k < states[s].tracks.size(); ++k) {
+            const AnimatorTrack& track = states[s].tracks[k];
+            for (size_t c = 0; c < n; ++c)
+                if (track.target.Get() && channels[c].target.Get() == track.target.Get() &&
+                    channels[c].property == track.property) {
+                    int& slot = trackOf[s * n + c];
+                    if (slot >= 0)
+                        Log::Warning("Animator on \"" + who + "\", state \"" + states[s].name + "\", track " +
+                                         std::to_string(k) + ": keys a part the state's track " + std::to_string(slot) +
+                                         " keys already; the earlier one plays",
+                                     &GetObject());
+                    else
+                        slot = static_cast<int>(k);
+                }
+        }
+}
+
+Vec3 Animator::Sample(const AnimatorTrack& track, float time)
+{
+    const std::vector<AnimatorKey>& keys = track.keys;
+    if (keys.empty())
+        return {};
+    if (time <= keys.front().time)
+        return keys.front().value;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (time > keys[i].time)
+            continue;
+        const float span = keys[i].time - keys[i - 1].time;
+        float u = span > 0.0f ? (time - keys[i - 1].time) / span : 1.0f;
+        u = u * u * (3.0f - 2.0f * u); // ease in and out
+        return Vec3::LerpUnclamped(keys[i - 1].value, keys[i].value, u);
+    }
+    return keys.back().value;
+}
+
+void Animator::Pose(float deltaTime)
+{
+    if (channels.empty() || current < 0)
+        return;
+    fadeTime += deltaTime;
+    const float blend = crossFade > 0.0f ? std::min(fadeTime / crossFade, 1.0f) : 1.0f;
+    const AnimatorState& state = states[static_cast<size_t>(current)];
+    float time = state.length > 0.0f ? stateTime / state.length : 1.0f;
+    time = state.loop ? time - std::floor(time) : std::min(time, 1.0f);
+    const size_t n = channels.size();
+    for (size_t c = 0; c < n; ++c) {
+        Channel& ch = channels[c];
+        SceneObject* part = ch.target.Get();
+        if (!part)
+            continue;
+        const int track = trackOf[static_cast<size_t>(current) * n + c];
+        const Vec3 target = track >= 0 ? Sample(state.tracks[static_cast<size_t>(track)], time) : Vec3{};
+        ch.current = Vec3::LerpUnclamped(ch.from, target, blend);
+        Transform& t = part->GetTransform();
+        if (ch.property == AnimatorTrackProperty::Rotation)
+            t.SetLocalRotation(ch.restRotation * Quat::Euler(ch.current));
+        else
+            t.SetLocalPosition(ch.restPosition + ch.current);
+    }
+}
+
+void Animator::Rest()
+{
+    for (Channel& ch : channels) {
+        ch.from = ch.current = {};
+        if (SceneObject* part = ch.target.Get()) {
+            Transform& t = part->GetTransform();
+            if (ch.property == AnimatorTrackProperty::Rotation)
+                t.SetLocalRotation(ch.restRotation);
+            else
+                t.SetLocalPosition(ch.restPosition);
+        }
     }
 }
 
@@ -336,6 +464,9 @@ void Animator::Enter(int state)
 {
     current = state;
     stateTime = 0.0f;
+    fadeTime = 0.0f;
+    for (Channel& ch : channels)
+        ch.from = ch.current;
     OnStateEntered.Invoke(states[static_cast<size_t>(state)].name);
 }
 
@@ -354,14 +485,17 @@ void Animator::Advance(float deltaTime)
                 if (values[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
                     values[static_cast<size_t>(c.parameter)].b = false;
             Enter(t.to);
+            Pose(0.0f);
             return;
         }
+    Pose(deltaTime * speed);
 }
 
 void Animator::OnEnable() { GetObject().GetWorld().System<AnimatorSystem>().Add(*this); }
 
 void Animator::OnDisable()
 {
+    Rest();
     if (AnimatorSystem* s = GetObject().GetWorld().FindSystem<AnimatorSystem>())
         s->Remove(*this);
 }

@@ -18,6 +18,17 @@
 // transition fires at most once per frame; a trigger parameter is consumed by
 // the transition that used it.
 //
+// A state may also move parts of the figure: each of its tracks keys one
+// part's local rotation (Euler degrees) or local position at normalised
+// times of the state (0 = its start, 1 = the end of one play). A key is an
+// offset from the part's rest pose (its placement when the animator was
+// first used): a rotation key turns the part from its rest rotation in its
+// own frame, a position key moves it from its rest position. Between keys
+// the offset eases in and out; before the first and after the last it holds.
+// A part that the current state does not key rests. When the state changes,
+// every part blends from where it was to the new state's pose over
+// `crossFade` seconds. Disabling the animator puts every part back at rest.
+//
 // The authored lists are read the first time the animator is used; call
 // Rebind() after changing them at run time.
 
@@ -28,12 +39,17 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
 
+class SceneObject;
+
 enum class AnimatorParameterType : int32_t { Bool = 0, Float = 1, Trigger = 2 };
 enum class AnimatorConditionMode : int32_t { If = 0, IfNot = 1, Greater = 2, Less = 3 };
+enum class AnimatorTrackProperty : int32_t { Rotation = 0, Position = 1 };
 
 template <>
 struct EnumInfo<AnimatorParameterType> {
@@ -42,6 +58,10 @@ struct EnumInfo<AnimatorParameterType> {
 template <>
 struct EnumInfo<AnimatorConditionMode> {
     static constexpr EnumEntry entries[] = {{"If", 0}, {"IfNot", 1}, {"Greater", 2}, {"Less", 3}};
+};
+template <>
+struct EnumInfo<AnimatorTrackProperty> {
+    static constexpr EnumEntry entries[] = {{"Rotation", 0}, {"Position", 1}};
 };
 
 struct AnimatorParameter {
@@ -52,6 +72,19 @@ struct AnimatorParameter {
     float defaultFloat = 0.0f; // float parameters
 };
 
+struct AnimatorKey {
+    ENGINE_STRUCT(AnimatorKey)
+    float time = 0.0f; // normalised time of the state, 0..1
+    Vec3 value;        // Euler degrees or a position offset
+};
+
+struct AnimatorTrack {
+    ENGINE_STRUCT(AnimatorTrack)
+    Ref<SceneObject> target; // the part that moves
+    AnimatorTrackProperty property = AnimatorTrackProperty::Rotation;
+    std::vector<AnimatorKey> keys; // in time order
+};
+
 struct AnimatorState {
     ENGINE_STRUCT(AnimatorState)
     std::string name;
@@ -59,6 +92,7 @@ struct AnimatorState {
     float speed = 1.0f;         // the state's own multiplier
     std::string speedParameter; // optional float parameter that multiplies the speed
     bool loop = true;           // else the normalised time stops at 1
+    std::vector<AnimatorTrack> tracks; // the parts this state moves
 };
 
 struct AnimatorCondition {
@@ -120,6 +154,7 @@ public:
     std::vector<AnimatorTransition> transitions;
     std::string defaultState; // empty: the first state
     float speed = 1.0f;       // multiplies every state's speed
+    float crossFade = 0.15f;  // seconds over which the parts blend into a new state's pose
 
 private:
     struct Value {
@@ -140,7 +175,21 @@ private:
         float exitTime;
     };
 
+    // One property of one part that some state keys.
+    struct Channel {
+        Ref<SceneObject> target;
+        AnimatorTrackProperty property;
+        Vec3 restPosition;
+        Quat restRotation;
+        Vec3 from;    // the offset when the current state began
+        Vec3 current; // the offset last applied
+    };
+
     void EnsureBuilt();
+    void BuildChannels();
+    void Pose(float deltaTime);
+    void Rest();
+    static Vec3 Sample(const AnimatorTrack& track, float time);
     Value* Find(int id, AnimatorParameterType type, std::string_view name);
     void Warn(int id, std::string_view name, std::string_view problem);
     bool Holds(const Transition& t) const;
@@ -151,6 +200,9 @@ private:
     std::vector<Transition> compiled;
     std::vector<int> speedParameters; // per state, index into values or -1
     std::vector<int> warned;
+    std::vector<Channel> channels;
+    std::vector<int> trackOf; // [state * channels + channel]: index into the state's tracks, or -1
+    float fadeTime = 0.0f;    // seconds since the current state began
     int current = -1;
     float stateTime = 0.0f;
     bool built = false;

@@ -27,6 +27,11 @@ ENGINE_DEFINE_TYPE(ParticleSystem, Component)
     t.Field<&ParticleSystem::startSize>("startSize");
     t.Field<&ParticleSystem::startRotation>("startRotation");
     t.Field<&ParticleSystem::startColor>("startColor");
+    t.Field<&ParticleSystem::colorOverLifetime>("colorOverLifetime");
+    t.Field<&ParticleSystem::endColor>("endColor");
+    t.Field<&ParticleSystem::endSize>("endSize");
+    t.Field<&ParticleSystem::shapeRadius>("shapeRadius");
+    t.Field<&ParticleSystem::speedVariation>("speedVariation");
     t.Field<&ParticleSystem::gravityModifier>("gravityModifier");
     t.Field<&ParticleSystem::shapeAngle>("shapeAngle");
     t.Field<&ParticleSystem::maxParticles>("maxParticles");
@@ -89,7 +94,16 @@ void ParticleSystem::Spawn(int count)
         const Vec3 local{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
         Particle p;
         p.position = origin;
-        p.velocity = rotation * local * startSpeed;
+        if (shapeRadius > 0.0f) {
+            // Evenly over a disc round the object, in its own plane.
+            const float r = shapeRadius * std::sqrt(random.Value());
+            const float a = random.Value() * 2.0f * Mathf::PI;
+            p.position += rotation * Vec3{r * std::cos(a), 0.0f, r * std::sin(a)};
+        }
+        float speed = startSpeed;
+        if (speedVariation > 0.0f)
+            speed *= 1.0f - Mathf::Clamp01(speedVariation) * random.Value();
+        p.velocity = rotation * local * speed;
         p.rotation = startRotation;
         p.color = startColor;
         p.size = startSize;
@@ -108,6 +122,10 @@ void ParticleSystem::Simulate(float deltaTime)
         p.age += deltaTime;
         p.velocity += gravity * deltaTime;
         p.position += p.velocity * deltaTime;
+        const float life = p.lifetime > 0.0f ? std::min(p.age / p.lifetime, 1.0f) : 1.0f;
+        if (colorOverLifetime)
+            p.color = Color::LerpUnclamped(startColor, endColor, life);
+        p.size = startSize * Mathf::LerpUnclamped(1.0f, endSize, life);
     }
     std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
 

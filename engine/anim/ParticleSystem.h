@@ -15,6 +15,11 @@
 //   is enabled); disabling the component or deactivating the object stops the
 //   effect and clears it; destroying the component does the same, and a
 //   destroyed effect is never stepped again.
+// - Over its life a particle's colour goes from `startColor` to `endColor`
+//   when `colorOverLifetime` is set (a fade: the same colour with alpha 0),
+//   and its size from `startSize` to `startSize` x `endSize`.
+// - Particles start within `shapeRadius` of the object (0: at it), with a
+//   speed of `startSpeed` varied by up to `speedVariation` of itself.
 // - Random choices use the effect's own generator, seeded from `randomSeed`
 //   (0: from the object's identity), so effects never shift the gameplay
 //   random numbers.
@@ -84,6 +89,11 @@ public:
     float startSize = 1.0f;
     Vec3 startRotation;          // radians about x, y, z
     Color startColor = Color::White();
+    bool colorOverLifetime = false;
+    Color endColor = Color::White();
+    float endSize = 1.0f;        // size at the end of life, times startSize
+    float shapeRadius = 0.0f;    // world units round the object where particles start
+    float speedVariation = 0.0f; // 0..1: each particle's speed is startSpeed x (1 - a random share of this)
     float gravityModifier = 0.0f; // times 9.81 units/s^2 downwards
     float shapeAngle = 25.0f;    // degrees of the emission cone around up
     int maxParticles = 1000;

@@ -19,6 +19,14 @@ Node Part(std::string name, Shape shape, const char* colour, V3 at = {}, const c
     return n;
 }
 
+// A block that narrows from `bottom` to `top` half-width, `depth` deep and
+// `height` tall, standing on y = 0.
+Shape Lathe4(float bottom, float top, float depth, float height)
+{
+    Shape s = Lathe({{bottom * 1.4142f, 0}, {top * 1.4142f, height}}, 4, 3.14159265f / 4);
+    return Scaled(s, {1, 1, depth / bottom});
+}
+
 // Two or three tilted crystals on one base.
 Shape Cluster(float size, int count, int sides)
 {
@@ -39,29 +47,56 @@ Model CrystalModel(const char* name, const char* colour, const char* glow, float
     return m;
 }
 
+// A chunky figure about 3.5 heads tall, facing glTF's +Z (his right hand
+// on -X). Every limb hangs from a node at its joint, so turning the node
+// swings the limb: hips (legs), shoulders (arms), neck (head).
 Model Miner()
 {
     Model m;
     m.name = "Miner";
-    Node body;
-    body.name = "Miner";
     const char* SKIN = "#F2C29B";
-    const char* SHIRT = "#3A86FF";
-    const char* TROUSERS = "#5A4A3A";
+    const char* SHIRT = "#F28C28";
+    const char* DENIM = "#3B5BA5";
+    const char* BOOTS = "#5A3A22";
     const char* HELMET = "#FFC93C";
-    body.children.push_back(Part("Torso", Moved(Box({0.62f, 0.62f, 0.42f}), {0, 0.31f, 0}), SHIRT, {0, 0.52f, 0}));
-    body.children.push_back(Part("Head", Moved(Box({0.56f, 0.52f, 0.5f}), {0, 0.26f, 0}), SKIN, {0, 1.16f, 0}));
-    Shape helmet = Moved(Cylinder(0.34f, 0.16f, 10), {0, 0.5f, 0});
-    helmet.Add(Moved(Cylinder(0.4f, 0.05f, 10), {0, 0.48f, 0.02f}));
-    body.children.push_back(Part("Helmet", helmet, HELMET, {0, 1.16f, 0}));
-    body.children.push_back(Part("Lamp", Moved(Rotated(Cylinder(0.08f, 0.08f, 8), {90, 0, 0}), {0, 0.0f, 0}),
-                                 "#FFF1DC", {0, 1.74f, 0.3f}, "#FFE08A"));
-    body.children.push_back(Part("LegLeft", Moved(Box({0.22f, 0.52f, 0.26f}), {0, -0.26f, 0}), TROUSERS, {-0.16f, 0.52f, 0}));
-    body.children.push_back(Part("LegRight", Moved(Box({0.22f, 0.52f, 0.26f}), {0, -0.26f, 0}), TROUSERS, {0.16f, 0.52f, 0}));
-    body.children.push_back(Part("ArmLeft", Moved(Box({0.18f, 0.5f, 0.2f}), {0, -0.22f, 0}), SHIRT, {-0.42f, 1.08f, 0}));
-    body.children.push_back(Part("ArmRight", Moved(Box({0.18f, 0.5f, 0.2f}), {0, -0.22f, 0}), SHIRT, {0.42f, 1.08f, 0}));
-    body.children.push_back(Part("Pack", Moved(Box({0.5f, 0.5f, 0.18f}), {0, 0.25f, 0}), "#8C6A4A", {0, 0.6f, -0.3f}));
-    m.roots.push_back(body);
+    Node root;
+    root.name = "Miner";
+
+    Node hips = Part("Hips", Moved(Box({0.52f, 0.2f, 0.36f}), {0, -0.02f, 0}), DENIM, {0, 0.54f, 0});
+    Node torso = Part("Torso", Lathe4(0.31f, 0.27f, 0.2f, 0.52f), SHIRT, {0, 0.06f, 0});
+    Node straps = Part("Straps", Moved(Box({0.46f, 0.24f, 0.42f}), {0, 0.12f, 0}), DENIM);
+    torso.children.push_back(straps);
+    Node pack = Part("Pack", Moved(Box({0.42f, 0.44f, 0.16f}), {0, 0.24f, -0.27f}), "#8C6A4A");
+    torso.children.push_back(pack);
+
+    Node head = Part("Head", Lathe({{0.24f, 0}, {0.3f, 0.1f}, {0.31f, 0.34f}, {0.26f, 0.48f}}, 8), SKIN, {0, 0.52f, 0});
+    Shape eyes = Moved(Box({0.07f, 0.1f, 0.04f}), {-0.11f, 0.25f, 0.3f});
+    eyes.Add(Moved(Box({0.07f, 0.1f, 0.04f}), {0.11f, 0.25f, 0.3f}));
+    head.children.push_back(Part("Eyes", eyes, "#2B1D14"));
+    head.children.push_back(Part("Moustache", Moved(Box({0.26f, 0.07f, 0.06f}), {0, 0.13f, 0.3f}), "#6B4226"));
+    Shape helmet = Lathe({{0.34f, 0.36f}, {0.33f, 0.47f}, {0.27f, 0.58f}, {0.14f, 0.65f}, {0, 0.66f}}, 10);
+    helmet.Add(Moved(Cylinder(0.4f, 0.04f, 10), {0, 0.35f, 0.03f}));
+    head.children.push_back(Part("Helmet", helmet, HELMET));
+    head.children.push_back(Part("Lamp", Moved(Rotated(Cylinder(0.085f, 0.09f, 8), {90, 0, 0}), {0, 0.48f, 0.3f}),
+                                 "#FFF6D8", {}, "#FFD76A"));
+    torso.children.push_back(head);
+
+    for (int side : {-1, 1}) {
+        const bool right = side < 0;
+        Node arm = Part(right ? "ArmRight" : "ArmLeft", Moved(Box({0.17f, 0.36f, 0.2f}), {0, -0.15f, 0}), SHIRT,
+                        {0.4f * static_cast<float>(side), 0.44f, 0});
+        arm.children.push_back(
+            Part(right ? "HandRight" : "HandLeft", Moved(Box({0.16f, 0.15f, 0.17f}), {0, -0.06f, 0}), SKIN, {0, -0.34f, 0}));
+        torso.children.push_back(arm);
+        Node leg = Part(right ? "LegRight" : "LegLeft", Moved(Box({0.2f, 0.34f, 0.24f}), {0, -0.17f, 0}), DENIM,
+                        {0.14f * static_cast<float>(side), -0.02f, 0});
+        leg.children.push_back(
+            Part(right ? "BootRight" : "BootLeft", Moved(Box({0.24f, 0.17f, 0.32f}), {0, -0.08f, 0.03f}), BOOTS, {0, -0.35f, 0}));
+        hips.children.push_back(leg);
+    }
+    hips.children.push_back(torso);
+    root.children.push_back(hips);
+    m.roots.push_back(root);
     return m;
 }
 
@@ -178,11 +213,57 @@ Model Rock()
     return m;
 }
 
+
+// The tutorial's pointer: an arrow pointing up (+Y), turned over where used.
+Model Arrow()
+{
+    Model m;
+    m.name = "Arrow";
+    Shape s = Moved(Box({0.24f, 0.5f, 0.24f}), {0, 0.25f, 0});
+    s.Add(Moved(Cone(0.42f, 0.5f, 8), {0, 0.5f, 0}));
+    m.roots.push_back(Part("Arrow", s, "#FFC93C"));
+    return m;
+}
+
+// The shop's stall: a counter under a striped awning on two posts.
+Model Stall()
+{
+    Model m;
+    m.name = "Stall";
+    Node root;
+    root.name = "Stall";
+    root.children.push_back(Part("Counter", Moved(Box({1.0f, 0.9f, 2.0f}), {0, 0.45f, 0}), "#9A6B45"));
+    root.children.push_back(Part("Top", Moved(Box({1.15f, 0.1f, 2.15f}), {0, 0.95f, 0}), "#C9A06B"));
+    Shape posts = Moved(Cylinder(0.06f, 2.3f, 6), {0.45f, 0, 0.95f});
+    posts.Add(Moved(Cylinder(0.06f, 2.3f, 6), {0.45f, 0, -0.95f}));
+    root.children.push_back(Part("Posts", posts, "#8C6A4A"));
+    Shape red, white;
+    for (int i = 0; i < 6; ++i) {
+        Shape stripe = Moved(Rotated(Box({1.4f, 0.06f, 0.38f}), {0, 0, -14}), {0.1f, 2.3f, -0.95f + 0.38f * static_cast<float>(i)});
+        (i % 2 ? white : red).Add(stripe);
+    }
+    root.children.push_back(Part("AwningRed", red, "#E8334A"));
+    root.children.push_back(Part("AwningWhite", white, "#FFF6E8"));
+    m.roots.push_back(root);
+    return m;
+}
+
+// The ground's track along the miner's closed path.
+Model Track(const std::vector<V3>& path)
+{
+    Model m;
+    m.name = "Track";
+    Node root = Part("Track", Ribbon(path, 1.5f, 0.004f), "#C29563");
+    root.children.push_back(Part("Edge", Ribbon(path, 1.8f, 0.002f), "#A87C52"));
+    m.roots.push_back(root);
+    return m;
+}
+
 } // namespace
 
-std::vector<std::pair<std::string, Model>> GameModels()
+std::vector<std::pair<std::string, Model>> GameModels(const std::vector<V3>& track)
 {
-    return {
+    std::vector<std::pair<std::string, Model>> all = {
         {"Amethyst", CrystalModel("Amethyst", "#9B5DE5", "#2A1840", 0.55f, 3, 6)},
         {"Ruby", CrystalModel("Ruby", "#E8334A", "#401018", 0.55f, 2, 6)},
         {"Sapphire", CrystalModel("Sapphire", "#3A86FF", "#102440", 0.55f, 3, 8)},
@@ -202,7 +283,12 @@ std::vector<std::pair<std::string, Model>> GameModels()
         {"PadShop", Pad("PadShop", "#3A86FF")},
         {"Ground", Ground()},
         {"Rock", Rock()},
+        {"Arrow", Arrow()},
+        {"Stall", Stall()},
     };
+    if (!track.empty())
+        all.push_back({"Track", Track(track)});
+    return all;
 }
 
 } // namespace models

@@ -60,36 +60,6 @@ void Quad(std::vector<std::array<V3, 3>>& out, V3 a, V3 b, V3 c, V3 d)
     out.push_back({a, c, d});
 }
 
-// Rings of (radius, height) round the Y axis joined band by band; a radius
-// of 0 is a point.
-Shape Lathe(const std::vector<std::pair<float, float>>& rings, int sides, float turn = 0)
-{
-    std::vector<std::array<V3, 3>> tris;
-    auto at = [&](size_t ring, int k) {
-        const float a = turn + 2 * PI * static_cast<float>(k) / static_cast<float>(sides);
-        return V3{rings[ring].first * std::cos(a), rings[ring].second, rings[ring].first * std::sin(a)};
-    };
-    for (size_t r = 0; r + 1 < rings.size(); ++r)
-        for (int k = 0; k < sides; ++k) {
-            const V3 a = at(r, k), b = at(r, k + 1), c = at(r + 1, k + 1), d = at(r + 1, k);
-            if (rings[r].first > 0 && rings[r + 1].first > 0)
-                Quad(tris, a, b, c, d);
-            else if (rings[r].first > 0)
-                tris.push_back({a, b, c});
-            else
-                tris.push_back({a, c, d});
-        }
-    // Flat caps where the outline ends in a ring rather than a point.
-    for (size_t r : {size_t{0}, rings.size() - 1}) {
-        if (rings[r].first <= 0)
-            continue;
-        const V3 centre{0, rings[r].second, 0};
-        for (int k = 0; k < sides; ++k)
-            tris.push_back({centre, at(r, k), at(r, k + 1)});
-    }
-    return Solid(std::move(tris));
-}
-
 std::string Base64(const std::vector<uint8_t>& data)
 {
     static const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -153,6 +123,62 @@ Shape Box(V3 size)
     Quad(t, c[0], c[2], c[6], c[4]); // -x
     Quad(t, c[1], c[3], c[7], c[5]); // +x
     return Solid(std::move(t));
+}
+
+Shape Lathe(const std::vector<std::pair<float, float>>& rings, int sides, float turn)
+{
+    std::vector<std::array<V3, 3>> tris;
+    auto at = [&](size_t ring, int k) {
+        const float a = turn + 2 * PI * static_cast<float>(k) / static_cast<float>(sides);
+        return V3{rings[ring].first * std::cos(a), rings[ring].second, rings[ring].first * std::sin(a)};
+    };
+    for (size_t r = 0; r + 1 < rings.size(); ++r)
+        for (int k = 0; k < sides; ++k) {
+            const V3 a = at(r, k), b = at(r, k + 1), c = at(r + 1, k + 1), d = at(r + 1, k);
+            if (rings[r].first > 0 && rings[r + 1].first > 0)
+                Quad(tris, a, b, c, d);
+            else if (rings[r].first > 0)
+                tris.push_back({a, b, c});
+            else
+                tris.push_back({a, c, d});
+        }
+    // Flat caps where the outline ends in a ring rather than a point.
+    for (size_t r : {size_t{0}, rings.size() - 1}) {
+        if (rings[r].first <= 0)
+            continue;
+        const V3 centre{0, rings[r].second, 0};
+        for (int k = 0; k < sides; ++k)
+            tris.push_back({centre, at(r, k), at(r, k + 1)});
+    }
+    return Solid(std::move(tris));
+}
+
+Shape Ribbon(const std::vector<V3>& path, float width, float height)
+{
+    Shape s;
+    const size_t n = path.size();
+    if (n < 3)
+        return s;
+    std::vector<V3> left(n), right(n);
+    for (size_t i = 0; i < n; ++i) {
+        const V3 a = path[(i + n - 1) % n], b = path[(i + 1) % n];
+        const V3 along = Normalised({b.x - a.x, 0, b.z - a.z});
+        const V3 side{along.z * width * 0.5f, 0, -along.x * width * 0.5f};
+        left[i] = {path[i].x - side.x, height, path[i].z - side.z};
+        right[i] = {path[i].x + side.x, height, path[i].z + side.z};
+    }
+    // Each quad as two triangles turned to face up (+Y).
+    auto up = [&](V3 a, V3 b, V3 c) {
+        if (Cross(Sub(b, a), Sub(c, a)).y < 0)
+            std::swap(b, c);
+        s.corners.insert(s.corners.end(), {a, b, c});
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        up(left[i], right[i], right[j]);
+        up(left[i], right[j], left[j]);
+    }
+    return s;
 }
 
 Shape Cylinder(float radius, float height, int sides) { return Lathe({{radius, 0}, {radius, height}}, sides); }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace models {
@@ -37,6 +38,12 @@ Shape Cylinder(float radius, float height, int sides);
 Shape Cone(float radius, float height, int sides);
 // A prism with `sides` sides that widens, narrows and ends in a point.
 Shape Crystal(float radius, float height, int sides);
+// Rings of (radius, height) round the Y axis joined band by band, turned by
+// `turn` radians; a radius of 0 is a point, an end ring gets a flat cap.
+Shape Lathe(const std::vector<std::pair<float, float>>& rings, int sides, float turn = 0);
+// A flat strip `width` wide along a closed path of points (x, z on y =
+// `height`), facing up: the ground's track.
+Shape Ribbon(const std::vector<V3>& path, float width, float height);
 
 // Placement: scale, then rotate (degrees about X, then Y, then Z), then move.
 Shape Scaled(Shape s, V3 scale);
@@ -63,7 +70,9 @@ struct Model {
 bool WriteGltf(const Model& model, const std::string& folder, const std::string& file, bool embed,
                std::string& error);
 
-// The game's models, by file name (without extension).
-std::vector<std::pair<std::string, Model>> GameModels();
+// The game's models, by file name (without extension). `track`: the points
+// of the gameplay scene's closed track, sampled finely, in glTF's axes; the
+// "Track" model is made only when it is given.
+std::vector<std::pair<std::string, Model>> GameModels(const std::vector<V3>& track = {});
 
 } // namespace models

@@ -116,6 +116,36 @@ TEST_F(Particles, StartValuesReachEachParticle)
     EXPECT_NEAR(effect->Particles()[0].position.y, 6.0f, 1e-3f);
 }
 
+// Over its life a particle fades to the end colour and grows (or shrinks) to
+// the end size; it starts within the shape's radius, no faster than its speed.
+TEST_F(Particles, ColourAndSizeFollowTheLifeAndStartsSpreadOverTheShape)
+{
+    effect->startLifetime = 1.0f;
+    effect->startSize = 0.2f;
+    effect->endSize = 3.0f;
+    effect->startColor = {1, 0.8f, 0.2f, 1};
+    effect->colorOverLifetime = true;
+    effect->endColor = {1, 0.8f, 0.2f, 0};
+    effect->shapeRadius = 0.5f;
+    effect->speedVariation = 0.5f;
+    effect->startSpeed = 2.0f;
+    object->GetTransform().SetPosition({0, 5, 0});
+    effect->Emit(20);
+    for (const Particle& p : effect->Particles()) {
+        const Vec3 d = p.position - Vec3{0, 5, 0};
+        EXPECT_NEAR(d.y, 0.0f, 1e-5f);
+        EXPECT_LE(d.Length(), 0.5f + 1e-5f);
+        EXPECT_GE(p.velocity.Length(), 1.0f - 1e-4f);
+        EXPECT_LE(p.velocity.Length(), 2.0f + 1e-4f);
+    }
+    Step(30); // half its life
+    for (const Particle& p : effect->Particles()) {
+        EXPECT_NEAR(p.size, 0.2f * 2.0f, 1e-3f);
+        EXPECT_NEAR(p.color.a, 0.5f, 1e-3f);
+        EXPECT_FLOAT_EQ(p.color.g, 0.8f);
+    }
+}
+
 TEST_F(Particles, ComesBackPlayingWhenItsObjectIsActivatedAgain)
 {
     effect->Play();
