@@ -155,10 +155,15 @@ Model Cart()
     walls.Add(Moved(Box({0.1f, 0.55f, 1.4f}), {-0.55f, 0.6f, 0}));
     root.children.push_back(Part("Walls", walls, "#8C6A4A"));
     Shape wheels;
-    for (float x : {-0.6f, 0.6f})
+    for (float x : {-0.42f, 0.42f})
         for (float z : {-0.45f, 0.45f})
             wheels.Add(Moved(Rotated(Cylinder(0.2f, 0.1f, 10), {0, 0, 90}), {x + (x > 0 ? 0.05f : -0.05f), 0.2f, z}));
-    root.children.push_back(Part("Wheels", wheels, "#7A6A5A"));
+    root.children.push_back(Part("Wheels", wheels, "#4A3F36"));
+    Shape trim = Moved(Box({1.2f, 0.08f, 0.14f}), {0, 0.9f, 0.65f});
+    trim.Add(Moved(Box({1.2f, 0.08f, 0.14f}), {0, 0.9f, -0.65f}));
+    trim.Add(Moved(Box({0.14f, 0.08f, 1.44f}), {0.55f, 0.9f, 0}));
+    trim.Add(Moved(Box({0.14f, 0.08f, 1.44f}), {-0.55f, 0.9f, 0}));
+    root.children.push_back(Part("Trim", trim, "#FFC93C"));
     m.roots.push_back(root);
     return m;
 }
@@ -169,8 +174,8 @@ Model Rails()
     m.name = "Rails";
     Node root;
     root.name = "Rails";
-    Shape rails = Moved(Box({0.08f, 0.08f, 8}), {-0.4f, 0.12f, 0});
-    rails.Add(Moved(Box({0.08f, 0.08f, 8}), {0.4f, 0.12f, 0}));
+    Shape rails = Moved(Box({0.08f, 0.08f, 8}), {-0.47f, 0.12f, 0});
+    rails.Add(Moved(Box({0.08f, 0.08f, 8}), {0.47f, 0.12f, 0}));
     root.children.push_back(Part("Rails", rails, "#9A8F85"));
     Shape sleepers;
     for (int i = 0; i < 9; ++i)
@@ -209,19 +214,20 @@ Model Rock()
     m.name = "Rock";
     Shape s = Scaled(Crystal(0.5f, 0.7f, 5), {1.4f, 1, 1.1f});
     s.Add(Moved(Scaled(Crystal(0.35f, 0.5f, 5), {1.3f, 1, 1}), {0.45f, 0, 0.2f}));
-    m.roots.push_back(Part("Rock", s, "#7A6A5A"));
+    m.roots.push_back(Part("Rock", s, "#A89C90"));
     return m;
 }
 
 
-// The tutorial's pointer: an arrow pointing up (+Y), turned over where used.
+// The tutorial's pointer: a flat arrow, its tip at the origin pointing down
+// (-Y), its face towards +Z and -Z, so it reads when turned to the camera.
 Model Arrow()
 {
     Model m;
     m.name = "Arrow";
-    Shape s = Moved(Box({0.24f, 0.5f, 0.24f}), {0, 0.25f, 0});
-    s.Add(Moved(Cone(0.42f, 0.5f, 8), {0, 0.5f, 0}));
-    m.roots.push_back(Part("Arrow", s, "#FFC93C"));
+    Shape head = Moved(Rotated(Lathe({{0.42f, 0}, {0.42f, 0.2f}}, 3, -3.14159265f / 2), {-90, 0, 0}), {0, 0.42f, 0.1f});
+    head.Add(Moved(Box({0.26f, 0.5f, 0.2f}), {0, 0.85f, 0}));
+    m.roots.push_back(Part("Arrow", head, "#FFC93C"));
     return m;
 }
 
@@ -253,8 +259,8 @@ Model Track(const std::vector<V3>& path)
 {
     Model m;
     m.name = "Track";
-    Node root = Part("Track", Ribbon(path, 1.5f, 0.004f), "#C29563");
-    root.children.push_back(Part("Edge", Ribbon(path, 1.8f, 0.002f), "#A87C52"));
+    Node root = Part("Track", Ribbon(path, 1.5f, 0.014f), "#C29563");
+    root.children.push_back(Part("Edge", Ribbon(path, 1.8f, 0.01f), "#A87C52"));
     m.roots.push_back(root);
     return m;
 }
