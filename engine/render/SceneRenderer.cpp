@@ -833,6 +833,23 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         const Transform& t = sr->GetObject().GetTransform();
         const Vec3 pos = t.Position();
         const Vec3 scale = t.LossyScale();
+        if (sr->flat) {
+            // A floor marking: the plane mesh in the object's x-z plane, blended over the ground.
+            const Mesh* plane = MeshLibrary::Find("Plane");
+            if (!plane || !SphereVisible(camPlanes, G(pos), 0.71f * std::max(std::fabs(scale.x), std::fabs(scale.z)))) {
+                ++culled;
+                continue;
+            }
+            Instance inst{};
+            FillRows(inst, pos, t.Rotation(), scale);
+            FillColor(inst.color, sr->color);
+            const GLuint tex = st.SpriteTexture(sr->sprite);
+            int variant = LIT | fogBit | (tex ? TEXTURED : 0);
+            if (shadows)
+                variant |= SHADOWS | (settings.softShadows ? SOFT_SHADOWS : 0);
+            st.blended.push_back({{plane, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd)});
+            continue;
+        }
         if (!SphereVisible(camPlanes, G(pos), std::max(std::fabs(scale.x), std::fabs(scale.y)))) {
             ++culled;
             continue;

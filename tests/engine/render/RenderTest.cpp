@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -106,4 +107,33 @@ TEST_F(RenderTest, LitCrystalWithABlockColourCastsItsShadowOnTheGround)
     const PixelImage img = render.Capture();
     ExpectLooksLike(img, "lit-crystal-shadow");
     EXPECT_EQ(render.Stats().instances, 2);
+}
+
+// A flat sprite lies on the ground in its object's x-z plane (a zone's pad,
+// seen in perspective), tinted by its colour; a plain sprite beside it faces
+// the camera.
+TEST_F(RenderTest, FlatSpriteLiesOnTheGroundAndAPlainOneFacesTheCamera)
+{
+    Material ground;
+    ground.SetColor("_BaseColor", Color(0.851f, 0.702f, 0.51f));
+    AddCamera({0, 4, -4}, {45, 0, 0});
+    SceneObject* sun = Make("Sun");
+    sun->GetTransform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    AddMesh("Plane", &ground, {0, 0, 0}, {12, 1, 12});
+    SceneObject* pad = Make("Pad");
+    pad->GetTransform().SetPosition({-0.6f, 0.02f, 0.6f});
+    pad->GetTransform().SetLocalScale({2.2f, 1, 2.2f});
+    auto* flat = pad->AddComponent<SpriteRenderer>();
+    flat->sprite = "sprites/pads/shop.png";
+    flat->flat = true;
+    flat->color = Color(0.23f, 0.53f, 1.0f);
+    SceneObject* sign = Make("Sign");
+    sign->GetTransform().SetPosition({1.3f, 0.6f, 0.6f});
+    sign->GetTransform().SetLocalScale({1.1f, 1.1f, 1.1f});
+    auto* upright = sign->AddComponent<SpriteRenderer>();
+    upright->sprite = "sprites/pads/sell.png";
+    upright->color = Color(0.24f, 0.75f, 0.35f);
+
+    ExpectLooksLike(render.Capture(), "flat-and-facing-sprites");
 }
