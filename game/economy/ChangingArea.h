@@ -18,14 +18,12 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/tween/Tween.h"
 #include "game/core/ServiceDependencyBehaviour.h"
+#include "game/mining/MiningFwd.h"
 
 namespace engine {
 class ParticleSystem;
 class SceneObject;
 } // namespace engine
-class Activator;
-class Gem;
-class PlayerController;
 class SoundAssetManager;
 class Stacking;
 class UiManager;

@@ -18,12 +18,12 @@
 #include "engine/core/Object.h"
 #include "game/core/ServiceDependencyBehaviour.h"
 #include "game/economy/StackRules.h"
+#include "game/mining/MiningFwd.h"
 
 namespace engine {
 class DampedTransform;
 class SceneObject;
 } // namespace engine
-class Gem;
 class StackingPoint;
 class UiManager;
 

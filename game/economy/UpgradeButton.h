@@ -5,8 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/core/DependencyBehaviour.h"
+#include "game/mining/MiningFwd.h"
 
-class PlayerController;
 class UpgradePanel;
 
 class UpgradeButton : public DependencyBehaviour, public engine::PointerHandler {

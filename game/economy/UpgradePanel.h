@@ -5,12 +5,12 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/core/ServiceDependencyBehaviour.h"
+#include "game/mining/MiningFwd.h"
 
 namespace engine {
 class Image;
 class TextLabel;
 } // namespace engine
-class PlayerController;
 class UpgradePub;
 
 class UpgradePanel : public ServiceDependencyBehaviour<UpgradePanel> {

@@ -8,14 +8,12 @@
 
 #include "engine/core/Object.h"
 #include "game/core/ServiceDependencyBehaviour.h"
+#include "game/mining/MiningFwd.h"
 
 namespace engine {
 class SceneObject;
 }
-class Activator;
 class ChangingArea;
-class Pickaxe;
-class PlayerController;
 class UiManager;
 class UpgradePanel;
 

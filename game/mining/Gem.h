@@ -17,6 +17,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DependencyBehaviour.h"
+#include "game/economy/EconomyFwd.h"
 
 namespace engine {
 class SceneObject;
@@ -25,7 +26,6 @@ class MineManager;
 class Mineral;
 class PlayerController;
 class SoundAssetManager;
-class Stacking;
 class UnifiedRenderer;
 
 class Gem : public DependencyBehaviour {

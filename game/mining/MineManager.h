@@ -16,6 +16,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/TypeInfo.h"
 #include "game/core/ServiceDependencyBehaviour.h"
+#include "game/economy/EconomyFwd.h"
 #include "game/mining/MineRules.h"
 
 namespace engine {
@@ -26,7 +27,6 @@ class Activator;
 class Gem;
 class Mineral;
 class PlayerController;
-class Stacking;
 
 class MineManager : public ServiceDependencyBehaviour<MineManager> {
     ENGINE_OBJECT(MineManager)

@@ -19,6 +19,7 @@
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
 #include "game/core/ServiceDependencyBehaviour.h"
+#include "game/economy/EconomyFwd.h"
 #include "game/mining/PickaxeTypes.h"
 
 namespace engine {
@@ -26,12 +27,10 @@ class Animator;
 class RigBuilder;
 class SceneObject;
 } // namespace engine
-class ChangingArea;
 class Gem;
 class MineManager;
 class Pickaxe;
 class SoundAssetManager;
-class UpgradePub;
 
 class PlayerController : public ServiceDependencyBehaviour<PlayerController> {
     ENGINE_OBJECT(PlayerController)

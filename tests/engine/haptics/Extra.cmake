@@ -11,7 +11,7 @@ find_package(Java REQUIRED COMPONENTS Development)
 
 # Only the bridge's source includes jni.h; PRIVATE keeps the JDK's headers out
 # of everything that links the engine.
-target_include_directories(engine SYSTEM PRIVATE ${JNI_INCLUDE_DIRS})
+target_include_directories(engine_haptics SYSTEM PRIVATE ${JNI_INCLUDE_DIRS})
 
 set(HAPTICS_JAVA_DIR ${CMAKE_CURRENT_LIST_DIR}/java)
 set(HAPTICS_CLASSES_DIR ${CMAKE_CURRENT_BINARY_DIR}/haptics_java_classes)

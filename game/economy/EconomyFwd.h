@@ -1,0 +1,11 @@
+#pragma once
+// The classes of game/economy, declared only. A header of game/mining that
+// names one of them (a pointer, a reference, a parameter) includes this
+// instead of declaring it itself, so the two halves of the gameplay layer
+// never include each other's definitions in their headers (the structure test
+// holds both folders to it). Add a class here when the other half first needs
+// its name.
+
+class ChangingArea;
+class Stacking;
+class UpgradePub;
