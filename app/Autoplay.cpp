@@ -252,11 +252,11 @@ void Autoplay::StepShop()
     buyCooldown = BUY_GAP;
     if (pressed && area && area->moneyCount < before) {
         ++purchases;
-        engine::Log::Info("Autoplay: bought for " + std::to_string(static_cast<int>(before - area->moneyCount)) +
-                          " at " + std::to_string(world.time.frameCount / 60) + " s; now " +
-                          std::to_string(static_cast<int>(miner->pickaxe)) + " kind, " +
-                          std::to_string(miner->pickaxeSetter ? miner->pickaxeSetter->GetTopIndex() : 0) + "/" +
-                          std::to_string(miner->pickaxeSetter ? miner->pickaxeSetter->GetBotIndex() : 0));
+        engine::Log::Info("Autoplay: bought for {} at {} s; now {} kind, {}/{}",
+                          static_cast<int>(before - area->moneyCount), world.time.frameCount / 60,
+                          static_cast<int>(miner->pickaxe),
+                          miner->pickaxeSetter ? miner->pickaxeSetter->GetTopIndex() : 0,
+                          miner->pickaxeSetter ? miner->pickaxeSetter->GetBotIndex() : 0);
         failedBuys = 0;
         return;
     }

@@ -326,7 +326,7 @@ void InputPlayback::Step(int64_t frame, InputTarget& target)
         const InputEvent& e = script.events[next++];
         const bool done = e.press ? target.Press(e.target) : target.Release(e.target);
         if (!done)
-            engine::Log::Warning("Input script line " + std::to_string(e.line) + ": nothing to " +
-                                 (e.press ? "press" : "release") + " at " + e.target.Describe());
+            engine::Log::Warning("Input script line {}: nothing to {} at {}", e.line, e.press ? "press" : "release",
+                                 e.target.Describe());
     }
 }

@@ -240,7 +240,7 @@ bool WriteStateDump(engine::World& world, const std::string& path)
     if (out)
         out << text;
     if (!out || !out.flush()) {
-        engine::Log::Error("--dump-state: cannot write \"" + path + "\"");
+        engine::Log::Error("--dump-state: cannot write \"{}\"", path);
         return false;
     }
     return true;

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         windowOptions.height = options.height;
         graphics = engine::Window::Open(windowOptions, why);
         if (graphics)
-            engine::Log::Info("Drawing in a window: " + graphics->Description());
+            engine::Log::Info("Drawing in a window: {}", graphics->Description());
         else
             std::fprintf(stderr, "no display: running headless (%s)\n", why.c_str());
     }
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         std::string why;
         graphics = engine::CreateOffscreenContext({.width = options.width, .height = options.height}, why);
         if (!graphics)
-            engine::Log::Error("--screenshot: no offscreen drawing here (" + why + "); no picture is saved");
+            engine::Log::Error("--screenshot: no offscreen drawing here ({}); no picture is saved", why);
     }
 
     // Headless runs step 1/60 s a frame as fast as they can; others follow

@@ -117,14 +117,14 @@ void Animator::EnsureBuilt()
     speedParameters.clear();
     warned.clear();
 
-    const std::string& who = GetObject().Name();
     for (const AnimatorParameter& p : parameters) {
         const int id = StringToHash(p.name);
         auto same = std::find_if(values.begin(), values.end(), [id](const Value& v) { return v.id == id; });
         if (same != values.end()) {
-            Log::Error("Animator on \"" + who + "\": parameter \"" + p.name +
-                           "\" is listed twice or its id clashes with another name; the later one is ignored",
-                       &GetObject());
+            Log::Error(this,
+                       "parameter \"{}\" is listed twice or its id clashes with another name; the later one is "
+                       "ignored",
+                       p.name);
             continue;
         }
         values.push_back({id, p.type, p.type == AnimatorParameterType::Bool && p.defaultBool, p.defaultFloat});
@@ -142,9 +142,10 @@ void Animator::EnsureBuilt()
         if (!states[s].speedParameter.empty()) {
             index = valueIndex(states[s].speedParameter);
             if (index < 0 || values[static_cast<size_t>(index)].type != AnimatorParameterType::Float) {
-                Log::Warning("Animator on \"" + who + "\": state \"" + states[s].name + "\" names speed parameter \"" +
-                                 states[s].speedParameter + "\", which is not a float parameter; it plays at its own speed",
-                             &GetObject());
+                Log::Warning(this,
+                             "state \"{}\" names speed parameter \"{}\", which is not a float parameter; it plays at "
+                             "its own speed",
+                             states[s].name, states[s].speedParameter);
                 index = -1;
             }
         }
@@ -153,30 +154,30 @@ void Animator::EnsureBuilt()
 
     for (size_t i = 0; i < transitions.size(); ++i) {
         const AnimatorTransition& t = transitions[i];
-        const std::string where = "Animator on \"" + who + "\", transition " + std::to_string(i) + " (\"" + t.from +
-                                  "\" to \"" + t.to + "\")";
+        const std::string where = "transition " + std::to_string(i) + " (\"" + t.from + "\" to \"" + t.to + "\")";
         Transition c;
         c.from = t.from == "*" ? -1 : StateIndex(t.from);
         c.to = StateIndex(t.to);
         c.exitTime = t.exitTime;
         if ((c.from < 0 && t.from != "*") || c.to < 0) {
-            Log::Error(where + ": no such state; the transition is ignored", &GetObject());
+            Log::Error(this, "{}: no such state; the transition is ignored", where);
             continue;
         }
         bool ok = true;
         for (const AnimatorCondition& cond : t.conditions) {
             const int index = valueIndex(cond.parameter);
             if (index < 0) {
-                Log::Error(where + ": no parameter \"" + cond.parameter + "\"; the transition is ignored", &GetObject());
+                Log::Error(this, "{}: no parameter \"{}\"; the transition is ignored", where, cond.parameter);
                 ok = false;
                 break;
             }
             const AnimatorParameterType type = values[static_cast<size_t>(index)].type;
             const bool boolMode = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
             if (boolMode != (type != AnimatorParameterType::Float)) {
-                Log::Error(where + ": condition on " + KindName(type) + " parameter \"" + cond.parameter +
-                               "\" uses a mode for the other kind; the transition is ignored",
-                           &GetObject());
+                Log::Error(this,
+                           "{}: condition on {} parameter \"{}\" uses a mode for the other kind; the transition is "
+                           "ignored",
+                           where, KindName(type), cond.parameter);
                 ok = false;
                 break;
             }
@@ -194,9 +195,7 @@ void Animator::EnsureBuilt()
     if (!states.empty()) {
         int start = defaultState.empty() ? 0 : StateIndex(defaultState);
         if (start < 0) {
-            Log::Warning("Animator on \"" + who + "\": default state \"" + defaultState +
-                             "\" does not exist; starting in \"" + states[0].name + "\"",
-                         &GetObject());
+            Log::Warning(this, "default state \"{}\" does not exist; starting in \"{}\"", defaultState, states[0].name);
             start = 0;
         }
         current = start;
@@ -317,9 +316,8 @@ void Animator::Warn(int id, std::string_view name, std::string_view problem)
     if (std::find(warned.begin(), warned.end(), id) != warned.end())
         return;
     warned.push_back(id);
-    std::string label = name.empty() ? "with id " + std::to_string(id) : "\"" + std::string(name) + "\"";
-    Log::Warning("Animator on \"" + GetObject().Name() + "\": parameter " + label + " " + std::string(problem),
-                 &GetObject());
+    const std::string label = name.empty() ? "with id " + std::to_string(id) : "\"" + std::string(name) + "\"";
+    Log::Warning(this, "parameter {} {}", label, problem);
 }
 
 Animator::Value* Animator::Find(int id, AnimatorParameterType type, std::string_view name)

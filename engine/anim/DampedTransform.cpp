@@ -62,9 +62,7 @@ void DampedTransform::Evaluate(float deltaTime, float layerWeight)
     if (!sourceObj || !constrainedObj || sourceObj == constrainedObj) {
         if (!warned) {
             warned = true;
-            Log::Warning("Damped transform on \"" + GetObject().Name() +
-                             "\" needs a source and a different constrained object; it does nothing",
-                         &GetObject());
+            Log::Warning(this, "needs a source and a different constrained object; it does nothing");
         }
         return;
     }

@@ -25,9 +25,7 @@ ENGINE_DEFINE_TYPE(RigBuilder, Component)
 void RigBuilder::SetLayerActive(int layer, bool active)
 {
     if (layer < 0 || layer >= LayerCount()) {
-        Log::Warning("Rig builder on \"" + GetObject().Name() + "\" has no layer " + std::to_string(layer) + " (it has " +
-                         std::to_string(LayerCount()) + ")",
-                     &GetObject());
+        Log::Warning(this, "has no layer {} (it has {})", layer, LayerCount());
         return;
     }
     layers[static_cast<size_t>(layer)].active = active;

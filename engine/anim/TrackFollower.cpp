@@ -25,9 +25,7 @@ const TrackCurve& TrackFollower::Curve()
         curve.Build(points);
         built = true;
         if (curve.Length() <= 0.0f)
-            Log::Warning("Track follower \"" + GetObject().Name() + "\" has a track of no length (" +
-                             std::to_string(curve.PointCount()) + " distinct points); it will not move",
-                         &GetObject());
+            Log::Warning(this, "has a track of no length ({} distinct points); it will not move", curve.PointCount());
     }
     return curve;
 }

@@ -115,12 +115,12 @@ void AudioClip::OnValidate()
     std::string error;
     const fs::path path = ResolveSoundFile(file, error);
     if (path.empty()) {
-        Log::Error("resources/" + Path() + ".json: /fields/file: " + error, this);
+        Log::Error(this, "resources/{}.json: /fields/file: {}", Path(), error);
         return;
     }
     error = Decode(path);
     if (!error.empty())
-        Log::Error("resources/" + Path() + ".json: /fields/file: " + error, this);
+        Log::Error(this, "resources/{}.json: /fields/file: {}", Path(), error);
 }
 
 unsigned AudioClip::Buffer()
@@ -139,7 +139,7 @@ unsigned AudioClip::Buffer()
                  static_cast<ALsizei>(samples.size() * sizeof(int16_t)), sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &id);
-        Log::Error("the sound \"" + Name() + "\" cannot be handed to the sound output", this);
+        Log::Error(this, "the sound cannot be handed to the sound output");
         return 0;
     }
     buffer = id;

@@ -26,7 +26,7 @@ void Component::SetEnabled(bool enabled)
 RoutineId Component::StartRoutine(Routine routine)
 {
     if (!owner->ActiveInHierarchy() || IsDestroying()) {
-        Log::Warning("A routine could not be started because the object is inactive or destroyed", this);
+        Log::Warning(this, "A routine could not be started because the object is inactive or destroyed");
         return 0;
     }
     Set(HAS_ROUTINES, true);

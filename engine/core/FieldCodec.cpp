@@ -83,8 +83,8 @@ F Finite(F value)
 {
     if (std::isfinite(value))
         return value;
-    Log::Warning("A value that is not a finite number was written as " +
-                 std::string(std::isnan(value) ? "0" : value > 0 ? "the largest number" : "the lowest number"));
+    Log::Warning("A value that is not a finite number was written as {}",
+                 std::isnan(value) ? "0" : value > 0 ? "the largest number" : "the lowest number");
     if (std::isnan(value))
         return F(0);
     return value > 0 ? std::numeric_limits<F>::max() : std::numeric_limits<F>::lowest();

@@ -8,7 +8,10 @@
 #include <thread>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -75,7 +78,9 @@ void Deliver(LogEntry entry)
     listeners.delivering = false;
 }
 
-const char* LevelName(LogLevel level)
+} // namespace
+
+const char* LogLevelName(LogLevel level)
 {
     switch (level) {
     case LogLevel::Info: return "info";
@@ -84,15 +89,34 @@ const char* LevelName(LogLevel level)
     }
     return "?";
 }
-} // namespace
+
+std::string LogPlace(const LogEntry& entry)
+{
+    const std::string_view file = entry.where.file_name() ? entry.where.file_name() : "";
+    if (file.empty())
+        return {};
+    const size_t slash = file.find_last_of("/\\");
+    const std::string_view base = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    return fmt::format("{}:{}", base, entry.where.line());
+}
+
+std::string FormatLogEntry(const LogEntry& entry, bool withPlace)
+{
+    std::string text;
+    if (!entry.contextClass.empty() || !entry.contextName.empty()) {
+        text += entry.contextClass.empty() ? std::string("object") : entry.contextClass;
+        text += fmt::format(" \"{}\": ", entry.contextName);
+    }
+    text += entry.message;
+    const std::string place = withPlace ? LogPlace(entry) : std::string();
+    if (!place.empty())
+        text += " (" + place + ")";
+    return text;
+}
 
 void ConsoleLogSink::Write(const LogEntry& entry)
 {
-    if (entry.contextName.empty())
-        std::fprintf(stderr, "[%s] %s\n", LevelName(entry.level), entry.message.c_str());
-    else
-        std::fprintf(stderr, "[%s] %s (on %s)\n", LevelName(entry.level), entry.message.c_str(),
-                     entry.contextName.c_str());
+    std::fprintf(stderr, "[%s] %s\n", LogLevelName(entry.level), FormatLogEntry(entry).c_str());
 }
 
 MemoryLogSink::MemoryLogSink(bool silenceConsole) : silenced(silenceConsole && Log::ConsoleEnabled())
@@ -112,18 +136,20 @@ MemoryLogSink::~MemoryLogSink()
 int MemoryLogSink::Count(LogLevel level, std::string_view text) const
 {
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) {
-        return e.level == level && e.message.find(text) != std::string::npos;
+        return e.level == level && FormatLogEntry(e, false).find(text) != std::string::npos;
     }));
 }
 
 namespace Log {
 
-void Write(LogLevel level, std::string_view message, const Object* context)
+void WriteText(LogLevel level, const Object* context, std::string message, SourcePlace where)
 {
     LogEntry entry;
     entry.level = level;
-    entry.message = std::string(message);
+    entry.message = std::move(message);
+    entry.where = where;
     if (context) {
+        entry.contextClass = context->Type().name;
         entry.contextName = context->Name();
         entry.context = context->Handle();
     }
@@ -143,9 +169,10 @@ void Write(LogLevel level, std::string_view message, const Object* context)
         MainThreadQueue::Get().Post([queued = std::move(entry)]() mutable { Deliver(std::move(queued)); });
 }
 
-void Info(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
-void Warning(std::string_view message, const Object* context) { Write(LogLevel::Warning, message, context); }
-void Error(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
+void VWrite(LogLevel level, const Object* context, SourcePlace where, fmt::string_view format, fmt::format_args args)
+{
+    WriteText(level, context, fmt::vformat(format, args), where);
+}
 
 void AddSink(LogSink* sink)
 {

@@ -33,7 +33,7 @@ bool EnsureDataDir()
     std::error_code ec;
     std::filesystem::create_directories(Dir(), ec);
     if (ec) {
-        Log::Error("The data folder " + Dir().string() + " cannot be created: " + ec.message());
+        Log::Error("The data folder {} cannot be created: {}", Dir().string(), ec.message());
         return false;
     }
     return true;

@@ -141,7 +141,7 @@ std::vector<DataAsset*> Resources::LoadAll(std::string_view folder, const TypeIn
         f.pop_back();
     const fs::path dir = f.empty() ? RootPath() : Resolve(f, error);
     if (dir.empty()) {
-        Log::Error(error);
+        Log::Error("{}", error);
         return out;
     }
     std::error_code ec;
@@ -157,7 +157,7 @@ std::vector<DataAsset*> Resources::LoadAll(std::string_view folder, const TypeIn
     for (const std::string& file : files) {
         AssetLoad load = Load(file);
         if (!load) {
-            Log::Error(load.error);
+            Log::Error("{}", load.error);
             continue;
         }
         if (load.asset->IsA(type))

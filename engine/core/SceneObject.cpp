@@ -55,12 +55,12 @@ void SceneObject::SetSceneRecursive(Scene* newScene)
 Component* SceneObject::AddComponent(const TypeInfo& type)
 {
     if (!type.factory || !type.IsSubclassOf(Component::StaticType())) {
-        Log::Error("Cannot add a component of class " + type.name + ": it is abstract or not a component", this);
+        Log::Error(this, "Cannot add a component of class {}: it is abstract or not a component", type.name);
         return nullptr;
     }
     std::unique_ptr<Component> c(static_cast<Component*>(type.factory()));
     if (!c) {
-        Log::Error("Cannot add a component of class " + type.name + ": its class cannot make one", this);
+        Log::Error(this, "Cannot add a component of class {}: its class cannot make one", type.name);
         return nullptr;
     }
     c->hooks = type.hookMask;

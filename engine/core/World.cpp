@@ -85,7 +85,7 @@ void World::DontDestroyOnLoad(SceneObject* object)
     if (!object)
         return;
     if (object->GetTransform().Parent()) {
-        Log::Warning("Only root objects can survive scene loads", object);
+        Log::Warning(object, "Only root objects can survive scene loads");
         return;
     }
     object->SetSceneRecursive(PersistentScene());
@@ -419,7 +419,7 @@ bool World::MarkDestroyed(Object* target)
         }
         return true;
     }
-    Log::Warning("Only scene objects and components can be destroyed", target);
+    Log::Warning(target, "Only scene objects and components can be destroyed");
     return false;
 }
 

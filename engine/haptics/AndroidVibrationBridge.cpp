@@ -68,7 +68,7 @@ bool Threw(JNIEnv* env, const char* call)
         return false;
     LocalRef<jthrowable> throwable(env, env->ExceptionOccurred());
     env->ExceptionClear();
-    Log::Error(std::string("Vibration bridge: ") + call + " threw " + DescribeThrowable(env, throwable.Get()));
+    Log::Error("Vibration bridge: {} threw {}", call, DescribeThrowable(env, throwable.Get()));
     return true;
 }
 
@@ -111,9 +111,10 @@ struct AndroidVibrationBridge::Jni {
         JNIEnv* env = nullptr;
         const jint status = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
         if (status != JNI_OK || !env) {
-            Log::Error(status == JNI_EDETACHED
-                           ? std::string("Vibration bridge: called from a thread the Java VM does not know; skipped")
-                           : "Vibration bridge: the Java VM refused this thread (error " + std::to_string(status) + ")");
+            if (status == JNI_EDETACHED)
+                Log::Error("Vibration bridge: called from a thread the Java VM does not know; skipped");
+            else
+                Log::Error("Vibration bridge: the Java VM refused this thread (error {})", status);
             return nullptr;
         }
         return env;

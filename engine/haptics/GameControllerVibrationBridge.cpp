@@ -25,7 +25,7 @@ int64_t TotalLength(std::span<const int64_t> timings)
 GameControllerVibrationBridge::GameControllerVibrationBridge()
 {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        Log::Warning(std::string("Controller rumble is unavailable: ") + SDL_GetError());
+        Log::Warning("Controller rumble is unavailable: {}", SDL_GetError());
         return;
     }
     ready = true;
@@ -89,7 +89,7 @@ void GameControllerVibrationBridge::Rumble(int64_t milliseconds, int amplitude)
     const uint16_t strength = MotorStrength(amplitude);
     const auto duration = static_cast<Uint32>(std::min<int64_t>(milliseconds, SDL_MAX_UINT32));
     if (SDL_GameControllerRumble(target, strength, strength, duration) != 0)
-        Log::Warning(std::string("Controller rumble failed: ") + SDL_GetError());
+        Log::Warning("Controller rumble failed: {}", SDL_GetError());
 }
 
 void GameControllerVibrationBridge::OneShot(int64_t milliseconds, int amplitude) { Rumble(milliseconds, amplitude); }

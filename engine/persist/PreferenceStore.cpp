@@ -919,7 +919,7 @@ void PreferenceStore::Keep(std::vector<std::pair<std::string, Value>>& rows)
 
 PreferenceOpen PreferenceStore::StartUnwritten(PreferenceOpen how, const std::string& message, bool retry)
 {
-    Log::Error(message);
+    Log::Error("{}", message);
     if (retry)
         writer = std::make_unique<PreferenceWriter>(file, nullptr, true);
     return how;
@@ -960,9 +960,9 @@ PreferenceOpen PreferenceStore::Salvage(const std::filesystem::path& path, const
         lost = "the values with keys after " + Quoted(*salvaged.lastBeforeGap) + " (in byte order) could not be read";
     else
         lost = "the values with keys before " + Quoted(*salvaged.firstAfterGap) + " (in byte order) could not be read";
-    Log::Error("The preference store " + where + " is damaged (" + why + "); it was moved aside unchanged to " +
-               moved.string() + ", and a fresh store keeps the " + std::to_string(salvaged.rows.size()) +
-               " values that could be read: " + lost);
+    Log::Error("The preference store {} is damaged ({}); it was moved aside unchanged to {}, and a fresh store keeps "
+               "the {} values that could be read: {}",
+               where, why, moved.string(), salvaged.rows.size(), lost);
 
     const PreferenceOpen fresh = OpenFile(path);
     for (Row& row : salvaged.rows) {
@@ -1013,7 +1013,7 @@ void PreferenceStore::ReportWriter()
     std::string message;
     bool isError = false;
     if (writer && writer->TakeReport(message, isError))
-        Log::Write(isError ? LogLevel::Error : LogLevel::Info, message);
+        Log::Write(isError ? LogLevel::Error : LogLevel::Info, nullptr, "{}", message);
 }
 
 const Value* PreferenceStore::Find(std::string_view key)
@@ -1029,7 +1029,7 @@ void PreferenceStore::WarnOnce(std::string_view key, const std::string& message)
     if (warned.find(key) != warned.end())
         return;
     warned.emplace(key);
-    Log::Warning(message);
+    Log::Warning("{}", message);
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue)
@@ -1143,7 +1143,7 @@ bool PreferenceStore::NotOpen(std::string_view what)
 {
     if (!notOpenLogged) {
         notOpenLogged = true;
-        Log::Error(std::string(what) + ": the store is not open (later failures are not logged)");
+        Log::Error("{}: the store is not open (later failures are not logged)", what);
     }
     return false;
 }

@@ -82,7 +82,7 @@ bool PlatformEvents::Start(bool useSdl)
             sdlStarted = true;
             return true;
         }
-        Log::Warning(std::string("Platform events are not available: ") + SDL_GetError());
+        Log::Warning("Platform events are not available: {}", SDL_GetError());
     }
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);

@@ -103,7 +103,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_GL_MakeCurrent(w->window, w->glContext);
     // Some displays (a virtual X server) have no vsync; frames are paced by the caller then.
     if (options.vsync && SDL_GL_SetSwapInterval(1) != 0)
-        Log::Info(std::string("The window has no vsync: ") + SDL_GetError());
+        Log::Info("The window has no vsync: {}", SDL_GetError());
     if (!options.vsync)
         SDL_GL_SetSwapInterval(0);
     GLint sampleBuffers = 0, sampleCount = 0;
@@ -161,7 +161,7 @@ PixelImage Window::ReadPixels()
 void Window::SetFullscreen(bool on)
 {
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Warning(std::string("Fullscreen cannot be changed: ") + SDL_GetError());
+        Log::Warning("Fullscreen cannot be changed: {}", SDL_GetError());
         return;
     }
     fullscreen = on;

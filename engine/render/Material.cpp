@@ -69,18 +69,14 @@ void Validate(List& list, const char* kind, const Material& material)
     for (size_t i = 0; i < list.size(); ++i) {
         auto& p = list[i];
         if (p.name.empty()) {
-            Log::Error("Material '" + material.Path() + "': " + kind + " property " + std::to_string(i) +
-                           " has no name and is never used",
-                       &material);
+            Log::Error(&material, "{} property {} has no name and is never used", kind, i);
             p.id = 0;
             continue;
         }
         p.id = ShaderProperty::PropertyToId(p.name);
         for (size_t j = 0; j < i; ++j)
             if (list[j].name == p.name) {
-                Log::Warning("Material '" + material.Path() + "': " + kind + " property '" + p.name +
-                                 "' is listed twice; the first value is used",
-                             &material);
+                Log::Warning(&material, "{} property '{}' is listed twice; the first value is used", kind, p.name);
                 break;
             }
     }
@@ -130,7 +126,7 @@ void Material::SetTexture(std::string_view name, Texture* value) { SetByName(tex
 void Material::OnValidate()
 {
     if (shader.empty())
-        Log::Warning("Material '" + Path() + "' names no shader", this);
+        Log::Warning(this, "names no shader");
     Validate(floats, "float", *this);
     Validate(colors, "colour", *this);
     Validate(vectors, "vector", *this);

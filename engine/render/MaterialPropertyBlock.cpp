@@ -30,8 +30,8 @@ bool SameValues(const std::vector<BlockValue<V>>& a, const std::vector<BlockValu
 void MaterialPropertyBlock::SetTexture(int id, Texture* value)
 {
     if (!value) {
-        Log::Error("MaterialPropertyBlock: a texture value for '" + ShaderProperty::NameOf(id) +
-                   "' must not be empty; the block is left as it was");
+        Log::Error("MaterialPropertyBlock: a texture value for '{}' must not be empty; the block is left as it was",
+                   ShaderProperty::NameOf(id));
         return;
     }
     Set(textures, id, value);

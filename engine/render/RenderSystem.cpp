@@ -110,11 +110,11 @@ void RenderSystem::Draw(bool keepPixels, PixelImage* pixels)
             std::string error;
             const bool ok = WritePng(shot.path, img, &error);
             if (ok)
-                Log::Info("Screenshot saved to " + shot.path);
+                Log::Info("Screenshot saved to {}", shot.path);
             if (shot.done)
                 shot.done(ok, error);
             else if (!ok)
-                Log::Error("Screenshot: " + error);
+                Log::Error("Screenshot: {}", error);
         }
         if (pixels)
             *pixels = std::move(img);

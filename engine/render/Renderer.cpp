@@ -29,9 +29,7 @@ void Renderer::SetSharedMaterials(std::vector<Material*> materials)
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block, int slot)
 {
     if (slot < 0 || slot >= MaterialCount()) {
-        Log::Error("Renderer on '" + GetObject().Name() + "': no material slot " + std::to_string(slot) + " (it has " +
-                       std::to_string(MaterialCount()) + "); the property block is ignored",
-                   this);
+        Log::Error(this, "no material slot {} (it has {}); the property block is ignored", slot, MaterialCount());
         return;
     }
     const auto index = static_cast<size_t>(slot);

@@ -385,7 +385,7 @@ struct SceneRenderer::State {
     void WarnOnce(const std::string& key, const std::string& message)
     {
         if (warned.insert(key).second)
-            Log::Warning(message);
+            Log::Warning("{}", message);
     }
 
     const Program* GetProgram(int variant)
@@ -406,7 +406,7 @@ struct SceneRenderer::State {
         Program p;
         p.id = LinkGlProgram(GlslHeader(api) + defines + VERTEX_SHADER, GlslHeader(api) + defines + FRAGMENT_SHADER, error);
         if (!p.id)
-            Log::Error("Drawing: shader variant " + std::to_string(variant) + " does not build: " + error);
+            Log::Error("Drawing: shader variant {} does not build: {}", variant, error);
         if (p.id) {
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
             p.viewProj = loc("uViewProj");
@@ -524,7 +524,7 @@ struct SceneRenderer::State {
             if (!path.empty() && ReadImage(path.string(), img, &why))
                 id = MakeTexture(img, true);
             else
-                Log::Warning("Texture '" + t2->Name() + "': " + t2->image + ": " + why + "; drawn white");
+                Log::Warning(t2, "{}: {}; drawn white", t2->image, why);
         }
         textures[texture] = id;
         return id;
@@ -582,7 +582,7 @@ SceneRenderer::SceneRenderer(GraphicsContext& context) : s(std::make_unique<Stat
     std::string error;
     s->skyProgram = LinkGlProgram(GlslHeader(s->api) + SKY_VERTEX_SHADER, GlslHeader(s->api) + SKY_FRAGMENT_SHADER, error);
     if (!s->skyProgram) {
-        Log::Error("Drawing: the sky shader does not build: " + error);
+        Log::Error("Drawing: the sky shader does not build: {}", error);
         return;
     }
     s->skyInvViewProj = glGetUniformLocation(s->skyProgram, "uInvViewProj");

@@ -39,8 +39,7 @@ int ShaderProperty::PropertyToId(std::string_view name)
             return id;
         clash = it->second;
     }
-    Log::Error("Shader property names '" + clash + "' and '" + std::string(name) + "' share the id " +
-               std::to_string(id) + "; rename one of them");
+    Log::Error("Shader property names '{}' and '{}' share the id {}; rename one of them", clash, name, id);
     return id;
 }
 

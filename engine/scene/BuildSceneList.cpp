@@ -26,7 +26,7 @@ const BuildSceneList& BuildSceneList::Current()
         Slot() = std::make_unique<BuildSceneList>();
         std::string error;
         if (!Load(DEFAULT_FILE, *Slot(), error)) {
-            Log::Error("The build's scene list could not be read, so no scene can be loaded by name: " + error);
+            Log::Error("The build's scene list could not be read, so no scene can be loaded by name: {}", error);
             *Slot() = BuildSceneList{};
         }
     }

@@ -37,7 +37,7 @@ const BuildSceneEntry* SceneLoader::FindInBuild(std::string_view name, const cha
 {
     const BuildSceneEntry* entry = BuildSceneList::Current().Find(name);
     if (!entry)
-        Log::Error("Scene " + Quoted(name) + " cannot be " + what + ": the build's scene list does not contain it");
+        Log::Error("Scene {} cannot be {}: the build's scene list does not contain it", Quoted(name), what);
     return entry;
 }
 
@@ -57,13 +57,13 @@ SceneHandle SceneLoader::LoadScene(std::string_view name)
     SceneFileError error;
     auto document = SceneDocument::ReadFile(entry->path, SceneDocument::Kind::Scene, error);
     if (!document) {
-        Log::Error("Scene " + Quoted(name) + " was not loaded: " + error.Message());
+        Log::Error("Scene {} was not loaded: {}", Quoted(name), error.Message());
         return {};
     }
     Scene* scene = CreateLoadingScene(*entry, BuildSceneList::Current().IndexOf(name));
     if (!Activate(scene, *document, LoadSceneMode::Additive, error)) {
         world.UnloadSceneImmediate(scene);
-        Log::Error("Scene " + Quoted(name) + " was not loaded: " + error.Message());
+        Log::Error("Scene {} was not loaded: {}", Quoted(name), error.Message());
         return {};
     }
     return SceneHandle(scene);
@@ -77,7 +77,7 @@ std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(std::string_view nam
     std::string why;
     const std::filesystem::path file = AssetPaths::Resolve(entry->path, why);
     if (file.empty()) {
-        Log::Error("Scene " + Quoted(name) + " cannot be loaded: " + why);
+        Log::Error("Scene {} cannot be loaded: {}", Quoted(name), why);
         return nullptr;
     }
     Scene* scene = CreateLoadingScene(*entry, BuildSceneList::Current().IndexOf(name));
@@ -110,11 +110,11 @@ std::shared_ptr<AsyncOperation> SceneLoader::UnloadSceneAsync(SceneHandle handle
         return nullptr;
     }
     if (!scene->IsLoaded()) {
-        Log::Warning("Scene " + name + " is still loading and cannot be unloaded yet");
+        Log::Warning("Scene {} is still loading and cannot be unloaded yet", name);
         return nullptr;
     }
     if (IsUnloading(scene)) {
-        Log::Warning("Scene " + name + " is already being unloaded");
+        Log::Warning("Scene {} is already being unloaded", name);
         return nullptr;
     }
     const auto& order = world.LoadedScenes();
@@ -122,7 +122,7 @@ std::shared_ptr<AsyncOperation> SceneLoader::UnloadSceneAsync(SceneHandle handle
         return s != scene && s->IsLoaded() && !IsUnloading(s);
     });
     if (!another) {
-        Log::Warning("Scene " + name + " is the only loaded scene and cannot be unloaded");
+        Log::Warning("Scene {} is the only loaded scene and cannot be unloaded", name);
         return nullptr;
     }
     auto op = std::make_shared<AsyncOperation>(AsyncOperation::Kind::Unload, handle);
@@ -251,7 +251,7 @@ void SceneLoader::OnEndOfFrame(World&)
         }
         if (!Activate(load.scene, *load.document, load.mode, error)) {
             const std::string message = "Scene " + Quoted(load.scene->Name()) + " was not loaded: " + error.Message();
-            Log::Error(message);
+            Log::Error("{}", message);
             world.UnloadSceneImmediate(load.scene);
             Finish(load.op, message);
             continue;
@@ -296,7 +296,7 @@ void SceneLoader::FailLoad(size_t index, const std::string& message)
 {
     PendingLoad load = std::move(loads[index]);
     loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(index));
-    Log::Error(message);
+    Log::Error("{}", message);
     world.UnloadSceneImmediate(load.scene);
     Finish(load.op, message);
 }

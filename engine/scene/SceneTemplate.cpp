@@ -85,8 +85,8 @@ const SceneTemplate* SceneTemplate::Load(std::string_view path, std::string& err
     for (const SceneObjectEntry& o : doc->Objects())
         for (const SceneComponentEntry& c : o.components)
             if (c.fields && c.fields->contains("guid"))
-                Log::Warning(std::string(path) + ": " + c.where +
-                             "/fields/guid: a template carries no guid; its copies are left without one");
+                Log::Warning("{}: {}/fields/guid: a template carries no guid; its copies are left without one", path,
+                             c.where);
     return raw;
 }
 
@@ -123,7 +123,7 @@ SceneObject* SceneTemplate::Build(Scene* scene, Transform* parent) const
     const bool ok = SceneBuilder::Build(*document, world, CopyOptions(scene, parent), roots, fe);
     world.EndActivationBatch();
     if (!ok) {
-        Log::Error("The template could not be copied: " + fe.Message());
+        Log::Error("The template could not be copied: {}", fe.Message());
         return nullptr;
     }
     return roots.front();

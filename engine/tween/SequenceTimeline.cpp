@@ -124,8 +124,7 @@ void TweenSystem::AddToSequence(Sequence seq, Tween tween, SequencePlace place, 
         return;
     }
     if (c->Has(TweenRecord::NESTED) || c->Has(TweenRecord::STARTED) || tween.index == seq.index) {
-        Log::Warning("A tween can join one sequence, and only before it has started",
-                     Object::Resolve(c->target));
+        Log::Warning(Object::Resolve(c->target), "A tween can join one sequence, and only before it has started");
         return;
     }
     // A sequence may not end up inside itself.

@@ -61,7 +61,7 @@ Tween Tween::SetSpeedBased(bool speedBased) const
     if (!r || r->Has(TweenRecord::STARTED))
         return *this;
     if (r->kind == TweenKind::Sequence || r->kind == TweenKind::ShakeRotation) {
-        Log::Warning("Sequences and shakes have no distance to be speed-based on", Object::Resolve(r->target));
+        Log::Warning(Object::Resolve(r->target), "Sequences and shakes have no distance to be speed-based on");
         return *this;
     }
     r->Set(TweenRecord::SPEED_BASED, speedBased);
@@ -99,7 +99,7 @@ Tween Tween::SetTarget(const Object* target) const
     // The transform and colour tweens write through their target; changing
     // it would point them at an object of another kind.
     if (r->kind != TweenKind::Value && r->kind != TweenKind::Sequence) {
-        Log::Warning("Only value tweens and sequences take a target of their own", target);
+        Log::Warning(target, "Only value tweens and sequences take a target of their own");
         return *this;
     }
     r->target = target ? target->Handle() : ObjectHandle{};

@@ -16,8 +16,6 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
 #include "engine/core/Log.h"
 #include "engine/tween/TweenInternal.h"
 
@@ -166,8 +164,7 @@ void TweenSystem::StartTween(uint32_t i, bool callbacks)
         if (speed > 0.0f) {
             r.duration = measure / speed;
         } else {
-            Log::Warning(fmt::format("Speed-based tween with speed {}; it finishes at once", speed),
-                         Object::Resolve(r.target));
+            Log::Warning(Object::Resolve(r.target), "Speed-based tween with speed {}; it finishes at once", speed);
             r.duration = 0.0f;
         }
         // Its place on a sequence's timeline is known now.

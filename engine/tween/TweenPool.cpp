@@ -17,8 +17,6 @@
 
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "engine/core/Log.h"
 #include "engine/tween/TweenInternal.h"
 
@@ -117,8 +115,7 @@ bool TweenSystem::TargetsAlive(uint32_t i) const
 Tween TweenSystem::Create(TweenKind kind, ObjectHandle target, float duration)
 {
     if (!(duration >= 0.0f)) {
-        Log::Warning(fmt::format("Tween duration {} is not valid; the tween finishes at once", duration),
-                     Object::Resolve(target));
+        Log::Warning(Object::Resolve(target), "Tween duration {} is not valid; the tween finishes at once", duration);
         duration = 0.0f;
     }
     const uint32_t i = Allocate();

@@ -139,7 +139,7 @@ void TweenSystem::KillTween(Tween h, bool complete)
     if (!r)
         return;
     if (r->Has(TweenRecord::NESTED)) {
-        Log::Warning("A tween inside a sequence is stopped with its sequence", Object::Resolve(r->target));
+        Log::Warning(Object::Resolve(r->target), "A tween inside a sequence is stopped with its sequence");
         return;
     }
     if (complete)
@@ -154,7 +154,7 @@ void TweenSystem::CompleteTween(Tween h, bool withCallbacks)
     if (!r || r->state != TweenState::Running)
         return;
     if (r->Has(TweenRecord::NESTED)) {
-        Log::Warning("A tween inside a sequence is completed with its sequence", Object::Resolve(r->target));
+        Log::Warning(Object::Resolve(r->target), "A tween inside a sequence is completed with its sequence");
         return;
     }
     PlayTo(h.index, 0.0, withCallbacks, true);

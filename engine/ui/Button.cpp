@@ -41,7 +41,7 @@ void Button::SetInteractable(bool value)
 void Button::OnCreate()
 {
     if (const std::string problems = onClick.Check(); !problems.empty())
-        Log::Warning("Button \"" + GetObject().Name() + "\": " + problems.substr(0, problems.size() - 1));
+        Log::Warning(this, "{}", problems.substr(0, problems.size() - 1));
 }
 
 void Button::OnEnable() { ApplyTint(); }

@@ -39,8 +39,8 @@ Font::Font() : faces(std::make_unique<Faces>())
     FT_Property_Set(faces->library, "sdf", "spread", &spread);
     for (int i = 0; i < 2; ++i) {
         if (FT_New_Face(faces->library, FACE_FILES[i], 0, &faces->face[i]) != 0) {
-            Log::Error(std::string("Text: cannot read the font ") + FACE_FILES[i] +
-                       " (the fonts-dejavu-core package); no text is drawn");
+            Log::Error("Text: cannot read the font {} (the fonts-dejavu-core package); no text is drawn",
+                       FACE_FILES[i]);
             return;
         }
         FT_Set_Pixel_Sizes(faces->face[i], 0, static_cast<FT_UInt>(BASE_SIZE));

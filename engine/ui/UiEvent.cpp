@@ -47,7 +47,7 @@ void UiEvent::Invoke(const Object& source)
     const std::vector<UiEventCall> now = calls;
     for (const UiEventCall& call : now) {
         if (const std::string why = Problem(call); !why.empty()) {
-            Log::Error("Event of \"" + source.Name() + "\": " + why);
+            Log::Error(&source, "an event call is skipped: {}", why);
             continue;
         }
         if (SceneObject* o = call.object.Get()) {

@@ -67,7 +67,7 @@ UiRenderer::UiRenderer(GraphicsContext& context)
     std::string error;
     program = LinkGlProgram(header + VERTEX, header + FRAGMENT, error);
     if (!program) {
-        Log::Error("UI drawing: the UI shader cannot be built: " + error);
+        Log::Error("UI drawing: the UI shader cannot be built: {}", error);
         return;
     }
     screenLocation = glGetUniformLocation(program, "uScreen");

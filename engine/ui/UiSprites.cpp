@@ -88,9 +88,8 @@ SpriteInfo UiSprites::Find(std::string_view name)
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = path.empty() ? nullptr : stbi_load(path.string().c_str(), &w, &h, &channels, 4);
     if (!data) {
-        Log::Warning("UI sprite \"" + key + "\" cannot be read: " +
-                     (error.empty() ? std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") : error) +
-                     "; drawn as a plain rectangle");
+        Log::Warning("UI sprite \"{}\" cannot be read: {}; drawn as a plain rectangle", key,
+                     error.empty() ? std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") : error);
     } else {
         SpriteTexture t;
         t.name = key;

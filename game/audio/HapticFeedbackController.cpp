@@ -54,7 +54,7 @@ void HapticFeedbackController::OnCreate()
 {
     HapticFeedbackController* current = Instance();
     if (current && current != this) {
-        Log::Info("Haptic Feedback Object Already Exists", this);
+        Log::Info(this, "Haptic Feedback Object Already Exists");
         engine::Destroy(&GetObject());
         // The rest of the creation still runs: the shared delay and timer take
         // the duplicate's values.

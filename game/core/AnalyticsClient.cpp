@@ -36,7 +36,7 @@ void AnalyticsClient::LogEvent(const std::string& name)
     };
     std::ofstream out(FilePath(), std::ios::app);
     if (!out) {
-        engine::Log::Warning("Analytics events cannot be written to " + FilePath().string());
+        engine::Log::Warning("Analytics events cannot be written to {}", FilePath().string());
         return;
     }
     out << line.dump() << '\n';

@@ -1,6 +1,6 @@
 #pragma once
 // Log shorthands on any value, with an optional context object. No prefix or
-// formatting is added to the message.
+// formatting is added to the message; the entry carries the caller's place.
 
 #include <fmt/format.h>
 
@@ -13,19 +13,22 @@
 class ObjectExtensions {
 public:
     template <class T>
-    static void Log(const T& obj, const engine::Object* context = nullptr)
+    static void Log(const T& obj, const engine::Object* context = nullptr,
+                    engine::SourcePlace where = engine::SourcePlace::current())
     {
-        engine::Log::Info(ToText(obj), context);
+        engine::Log::WriteText(engine::LogLevel::Info, context, ToText(obj), where);
     }
     template <class T>
-    static void LogWarning(const T& obj, const engine::Object* context = nullptr)
+    static void LogWarning(const T& obj, const engine::Object* context = nullptr,
+                           engine::SourcePlace where = engine::SourcePlace::current())
     {
-        engine::Log::Warning(ToText(obj), context);
+        engine::Log::WriteText(engine::LogLevel::Warning, context, ToText(obj), where);
     }
     template <class T>
-    static void LogError(const T& obj, const engine::Object* context = nullptr)
+    static void LogError(const T& obj, const engine::Object* context = nullptr,
+                         engine::SourcePlace where = engine::SourcePlace::current())
     {
-        engine::Log::Error(ToText(obj), context);
+        engine::Log::WriteText(engine::LogLevel::Error, context, ToText(obj), where);
     }
 
 private:

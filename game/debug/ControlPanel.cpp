@@ -23,8 +23,7 @@ void ControlPanel::ToggleControlPanelButton() { ToggleControlPanel(); }
 void ControlPanel::DeleteAllPreferencesButton()
 {
     if (!PreferenceStore::Shared().DeleteAll())
-        Log::Error("ControlPanel \"" + GetObject().Name() + "\": the preference store refused to delete its keys",
-                   this);
+        Log::Error(this, "the preference store refused to delete its keys");
 }
 
 void ControlPanel::ToggleControlPanel(std::optional<bool> activeOverride, std::optional<float> durationOverride)

@@ -19,16 +19,6 @@ ENGINE_DEFINE_TYPE(DebugInterceptControl, engine::Component)
 }
 
 namespace {
-const char* LevelName(LogLevel level)
-{
-    switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    }
-    return "?";
-}
-
 // Bytes of the UTF-8 sequence that starts with `lead`; a stray continuation
 // byte counts as a character of its own.
 size_t SequenceLength(unsigned char lead)
@@ -45,13 +35,9 @@ size_t SequenceLength(unsigned char lead)
 
 std::string DebugInterceptControl::FormatEntry(const LogEntry& entry)
 {
-    std::string text = "[";
-    text += LevelName(entry.level);
-    text += "] ";
-    text += entry.message;
-    if (!entry.contextName.empty())
-        text += " (on " + entry.contextName + ")";
-    return text;
+    // Without the place in the code: lines are cut at characterLimitPerEntry,
+    // and on a phone's screen the message matters more.
+    return std::string("[") + LogLevelName(entry.level) + "] " + FormatLogEntry(entry, false);
 }
 
 std::string DebugInterceptControl::Truncate(std::string_view text, int limit)
@@ -107,16 +93,11 @@ void DebugInterceptControl::OnCreate()
     characterLimit = characterLimitPerEntry;
     if (logEntryLimit < 1) {
         entryLimit = DEFAULT_ENTRY_LIMIT;
-        Log::Warning("DebugInterceptControl \"" + GetObject().Name() + "\": logEntryLimit " +
-                         std::to_string(logEntryLimit) + " is below 1; " + std::to_string(entryLimit) + " is used",
-                     this);
+        Log::Warning(this, "logEntryLimit {} is below 1; {} is used", logEntryLimit, entryLimit);
     }
     if (characterLimitPerEntry < 1) {
         characterLimit = DEFAULT_CHARACTER_LIMIT;
-        Log::Warning("DebugInterceptControl \"" + GetObject().Name() + "\": characterLimitPerEntry " +
-                         std::to_string(characterLimitPerEntry) + " is below 1; " + std::to_string(characterLimit) +
-                         " is used",
-                     this);
+        Log::Warning(this, "characterLimitPerEntry {} is below 1; {} is used", characterLimitPerEntry, characterLimit);
     }
 }
 

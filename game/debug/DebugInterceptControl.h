@@ -1,7 +1,7 @@
 #pragma once
 // The in-game log console. Every message of the engine's log reaches the
-// shared `logEntries` list as "[level] text" (with " (on Object)" for a
-// message about an object): the newest `logEntryLimit` entries, each cut to
+// shared `logEntries` list as "[level] text" (with `Class "name": ` before the
+// text of a message about an object, without the place in the code): the newest `logEntryLimit` entries, each cut to
 // `characterLimitPerEntry` characters ending in an ellipsis. While the console
 // is shown, its label shows the list, one blank line between entries.
 
@@ -32,7 +32,7 @@ public:
     // Adds one entry as the console keeps it, under the limits of the console
     // created last (the defaults before any).
     static void AddEntry(std::string_view text);
-    // "[warning] text (on Object)".
+    // "[warning] Gem \"crystal\": text".
     static std::string FormatEntry(const engine::LogEntry& entry);
     // `text` cut to at most `characterLimit` characters (UTF-8 code points),
     // the last of them an ellipsis when anything was cut.

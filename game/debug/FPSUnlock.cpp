@@ -25,12 +25,8 @@ void FPSUnlock::OnCreate()
     int interval = vsyncCount;
     if (interval < 0 || interval > MAX_VSYNC_COUNT) {
         interval = std::clamp(interval, 0, MAX_VSYNC_COUNT);
-        Log::Warning("FPSUnlock \"" + GetObject().Name() + "\": vsyncCount " + std::to_string(vsyncCount) +
-                         " is outside 0..2; " + std::to_string(interval) + " is used",
-                     this);
+        Log::Warning(this, "vsyncCount {} is outside 0..2; {} is used", vsyncCount, interval);
     }
     if (!Display::SetSwapInterval(interval))
-        Log::Warning("FPSUnlock \"" + GetObject().Name() + "\": the display refused a swap interval of " +
-                         std::to_string(interval),
-                     this);
+        Log::Warning(this, "the display refused a swap interval of {}", interval);
 }

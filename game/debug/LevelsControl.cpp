@@ -26,9 +26,8 @@ void LevelsControl::ConfirmLevelLoad(int levelIndex)
     InternalAppData::SetCurrentLevelIndex(levelCounter());
     GameManager* game = Korvo::DependencyManager::GetDependency<GameManager>();
     if (!game) {
-        Log::Warning("LevelsControl \"" + GetObject().Name() + "\": no GameManager is registered; level " +
-                         std::to_string(levelCounter()) + " is stored but the game is not restarted",
-                     this);
+        Log::Warning(this, "no GameManager is registered; level {} is stored but the game is not restarted",
+                     levelCounter());
         return;
     }
     game->RestartGame();

@@ -123,7 +123,7 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
     curGem = gem;
     Vec3 landing = gemParent ? gemParent->GetTransform().Position() : GetTransform().Position();
     if (count == 0)
-        Log::Warning("ChangingArea \"" + GetObject().Name() + "\": no gemEntryPos; crystals land on gemParent", this);
+        Log::Warning(this, "no gemEntryPos; crystals land on gemParent");
     else if (SceneObject* entry = gemEntryPos[static_cast<size_t>(i)].Get())
         landing = entry->GetTransform().Position();
     Ref<Gem> jumping = gem;
@@ -204,7 +204,7 @@ Routine ChangingArea::DestroyGem()
 void ChangingArea::InstanceMoney(int value)
 {
     if (!money.asset) {
-        Log::Warning("ChangingArea \"" + GetObject().Name() + "\": no money template; a bundle is lost", this);
+        Log::Warning(this, "no money template; a bundle is lost");
         return;
     }
     const Vec3 at = moneySpawnPos ? moneySpawnPos->GetTransform().Position() : GetTransform().Position();
@@ -214,7 +214,7 @@ void ChangingArea::InstanceMoney(int value)
     if (Money* m = bundle->GetComponent<Money>())
         m->value = value;
     else
-        Log::Warning("ChangingArea: the money template \"" + bundle->Name() + "\" carries no Money component", bundle);
+        Log::Warning(bundle, "the money template carries no Money component");
     moneyDeployed = true;
 }
 
@@ -225,7 +225,7 @@ void ChangingArea::AddMoney(int value)
     InternalAppData::SetCurrentMoney(stored);
     const int now = InternalAppData::CurrentMoney();
     moneyCount = static_cast<float>(now);
-    Log::Info(std::to_string(now), this);
+    Log::Info(this, "{}", now);
     if (UiManager* ui = dUiManager.Get())
         ui->OnCoinsUpdate(static_cast<float>(now));
 }

@@ -178,9 +178,7 @@ void Stacking::WobbleObject()
     if (point && level >= 0 && static_cast<size_t>(level) < point->holders.size())
         holder = point->holders[static_cast<size_t>(level)].Get();
     if (!holder) {
-        Log::Warning("Stacking \"" + GetObject().Name() + "\": no holder for stack level " + std::to_string(level) +
-                         "; the crystal stays on the stack point",
-                     this);
+        Log::Warning(this, "no holder for stack level {}; the crystal stays on the stack point", level);
         return;
     }
     top->GetTransform().SetParent(&holder->GetTransform(), true);

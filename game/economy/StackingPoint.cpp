@@ -73,7 +73,7 @@ void StackingPoint::SpawnRigElements()
     if (!parent || holders.size() < 2)
         return;
     if (!dampedElement.asset) {
-        Log::Warning("StackingPoint \"" + GetObject().Name() + "\": no damped element template", this);
+        Log::Warning(this, "no damped element template");
         return;
     }
     for (size_t index = 0; index + 1 < holders.size(); ++index) {

@@ -40,7 +40,7 @@ Pickaxe* UpgradePub::PickaxeAt(int index) const
 {
     if (index >= 0 && static_cast<size_t>(index) < pickaxes.size() && pickaxes[static_cast<size_t>(index)])
         return pickaxes[static_cast<size_t>(index)];
-    Log::Warning("UpgradePub \"" + GetObject().Name() + "\": no pickaxe for kind " + std::to_string(index), this);
+    Log::Warning(this, "no pickaxe for kind {}", index);
     return nullptr;
 }
 
@@ -66,10 +66,8 @@ void UpgradePub::StartUp()
     // the nearest kind it has, instead of reading past the list.
     const int last = static_cast<int>(pickaxes.size()) - 1;
     if (currentPickId < 0 || currentPickId > last) {
-        Log::Warning("UpgradePub \"" + GetObject().Name() + "\": the stored pickaxe kind " +
-                         std::to_string(currentPickId) + " is not offered; kind " +
-                         std::to_string(std::clamp(currentPickId, 0, last)) + " is used",
-                     this);
+        Log::Warning(this, "the stored pickaxe kind {} is not offered; kind {} is used", currentPickId,
+                     std::clamp(currentPickId, 0, last));
         currentPickId = std::clamp(currentPickId, 0, last);
     }
     miner->pickaxeSetter = PickaxeAt(currentPickId);
@@ -150,10 +148,8 @@ void UpgradePub::UpgradePart(bool top, bool ignorePrice)
     if (!ignorePrice) {
         ChangingArea* area = dChangingArea.Get();
         if (!priced) {
-            Log::Warning("UpgradePub: pickaxe \"" + kind->Name() + "\" has no " +
-                             (top ? "topUpgradePrice" : "botUpgradePrice") + " entry for level " +
-                             std::to_string(level) + "; nothing is sold",
-                         this);
+            Log::Warning(this, "pickaxe \"{}\" has no {} entry for level {}; nothing is sold", kind->Name(),
+                         top ? "topUpgradePrice" : "botUpgradePrice", level);
             return;
         }
         if (!area || !ShopRules::CanAfford(area->moneyCount, price))
@@ -196,9 +192,8 @@ void UpgradePub::SwitchDisplayVisual()
     if (kind == count)
         return;
     if (kind > count || kind < 0) {
-        Log::Warning("UpgradePub \"" + GetObject().Name() + "\": pickVisuals has " + std::to_string(count) +
-                         " entries, too few for pickaxe kind " + std::to_string(kind) + "; no display model is shown",
-                     this);
+        Log::Warning(this, "pickVisuals has {} entries, too few for pickaxe kind {}; no display model is shown", count,
+                     kind);
         return;
     }
     if (SceneObject* o = pickVisuals[static_cast<size_t>(kind)].Get())

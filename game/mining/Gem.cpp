@@ -135,7 +135,7 @@ void Gem::GotMined()
 {
     Stacking* stack = Korvo::DependencyManager::GetDependency<Stacking>();
     if (!stack) {
-        Log::Warning("Gem \"" + Name() + "\": there is no stack to take the mined crystal", this);
+        Log::Warning(this, "there is no stack to take the mined crystal");
         FreeMiner();
         return;
     }
@@ -144,7 +144,7 @@ void Gem::GotMined()
         return;
     }
     if (!fragment.asset) {
-        Log::Warning("Gem \"" + Name() + "\": a divisible crystal has no fragment template", this);
+        Log::Warning(this, "a divisible crystal has no fragment template");
         FreeMiner();
         return;
     }
@@ -158,7 +158,7 @@ void Gem::GotMined()
     SceneObject* copy = fragment.asset->Instantiate(GetTransform().Position(), Quat::Identity(), nullptr);
     Gem* piece = copy ? copy->GetComponent<Gem>() : nullptr;
     if (!piece) {
-        Log::Warning("Gem \"" + Name() + "\": the fragment template carries no Gem", this);
+        Log::Warning(this, "the fragment template carries no Gem");
         if (copy)
             Destroy(copy);
         FreeMiner();

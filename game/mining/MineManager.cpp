@@ -121,7 +121,7 @@ int MineManager::GetRandoms(const Mineral& gem) { return Random::Range(gem.minCo
 Gem* MineManager::LayCrystal(const Mineral& m, Vec3 position)
 {
     if (!m.gem.asset) {
-        Log::Warning("MineManager: mineral \"" + m.Name() + "\" has no crystal template; nothing is laid", this);
+        Log::Warning(this, "mineral \"{}\" has no crystal template; nothing is laid", m.Name());
         return nullptr;
     }
     SceneObject* copy = m.gem.asset->Instantiate(position, Quat::Identity(), nullptr);

@@ -132,9 +132,7 @@ void PlayerController::OnTriggerEnter(BoxCollider& other)
         return;
     Money* bundle = object.GetComponent<Money>();
     if (!bundle) {
-        Log::Warning("PlayerController: \"" + object.Name() +
-                         "\" is tagged Money but carries no Money component; nothing is credited",
-                     &object);
+        Log::Warning(&object, "is tagged Money but carries no Money component; nothing is credited");
         return;
     }
     if (ChangingArea* area = dChangingArea.Get())
@@ -155,7 +153,7 @@ Routine PlayerController::UpdatePickaxe()
             SceneObject* anchor = pickaxePos.Get();
             curPick = anchor ? model->Instantiate(anchor->GetTransform()) : model->Instantiate();
         } else {
-            Log::Warning("PlayerController: pickaxe \"" + pickaxeSetter->Name() + "\" has no model to hold", this);
+            Log::Warning(this, "pickaxe \"{}\" has no model to hold", pickaxeSetter->Name());
         }
     }
     if (UpgradePub* shop = upgradePub.Get())
@@ -179,10 +177,8 @@ Routine PlayerController::ResizePickaxe(bool top, bool bot)
                 if (level > 0 && static_cast<size_t>(level) <= kind->pickaxeRadius.size())
                     mineDistanceZ = kind->pickaxeRadius[static_cast<size_t>(level - 1)];
                 else
-                    Log::Warning("PlayerController: pickaxe \"" + kind->Name() +
-                                     "\" has no pickaxeRadius entry for head level " + std::to_string(level) +
-                                     "; the reach is kept",
-                                 this);
+                    Log::Warning(this, "pickaxe \"{}\" has no pickaxeRadius entry for head level {}; the reach is kept",
+                                 kind->Name(), level);
                 if (model)
                     model->RescaleTopPart();
             }
@@ -193,10 +189,9 @@ Routine PlayerController::ResizePickaxe(bool top, bool bot)
                 if (level > 0 && static_cast<size_t>(level) <= kind->pickaxeRange.size())
                     mineDistanceX = kind->pickaxeRange[static_cast<size_t>(level - 1)];
                 else
-                    Log::Warning("PlayerController: pickaxe \"" + kind->Name() +
-                                     "\" has no pickaxeRange entry for handle level " + std::to_string(level) +
-                                     "; the reach is kept",
-                                 this);
+                    Log::Warning(this,
+                                 "pickaxe \"{}\" has no pickaxeRange entry for handle level {}; the reach is kept",
+                                 kind->Name(), level);
                 if (model)
                     model->RescaleBotPart();
             }

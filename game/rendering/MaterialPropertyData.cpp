@@ -34,8 +34,7 @@ bool MaterialPropertyData::UpdateValueBoxed(const PropertyValue& value, const Pr
 {
     const StoreResult result = Store(value, typeOverride);
     if (result == StoreResult::NoType)
-        engine::Log::Error("Unified Renderer: An empty value for '" + internalName +
-                           "' names no type; nothing was stored");
+        engine::Log::Error("Unified Renderer: An empty value for '{}' names no type; nothing was stored", internalName);
     return result == StoreResult::Stored;
 }
 

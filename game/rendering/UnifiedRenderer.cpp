@@ -114,9 +114,7 @@ bool UnifiedRenderer::SetEntryValue(MaterialPropertyData* entry, std::string_vie
                                     const PropertyValue& value)
 {
     auto fail = [&](const std::string& why) {
-        Log::Error("Unified Renderer: Cannot set property '" + std::string(identifier) + "' on object '" +
-                       GetObject().Name() + "': " + why,
-                   &GetObject());
+        Log::Error(&GetObject(), "Unified Renderer: Cannot set property '{}': {}", identifier, why);
         return false;
     };
     if (!entry)
@@ -131,14 +129,15 @@ bool UnifiedRenderer::SetEntryValue(MaterialPropertyData* entry, std::string_vie
 
 void UnifiedRenderer::WarnAddingAutomatically(std::string_view identifier)
 {
-    Log::Warning("Unified Renderer: Property with name '" + std::string(identifier) + "' was not found on object '" +
-                     GetObject().Name() + "'. <b>Adding it automatically</b>",
-                 this);
+    Log::Warning(this,
+                 "Unified Renderer: Property with name '{}' was not found on object '{}'. <b>Adding it "
+                 "automatically</b>",
+                 identifier, GetObject().Name());
 }
 
 void UnifiedRenderer::WarnNoPropertyOfType(std::string_view identifier, const PropertyType& type)
 {
-    Log::Warning("Unified Renderer: Property with name '" + std::string(identifier) + " and type " + type.Name(), this);
+    Log::Warning(this, "Unified Renderer: Property with name '{} and type {}", identifier, type.Name());
 }
 
 // [SECTION] Blocks
@@ -193,9 +192,9 @@ void UnifiedRenderer::ApplyBlock(bool getBlocksFirst)
         // One entry content cannot apply must not take the others down with it.
         const PropertyType* type = entry.GetValueType();
         if (!type) {
-            Log::Error("Unified Renderer: The type '" + entry.typeName + "' of property '" + entry.internalName +
-                           "' on object '" + GetObject().Name() + "' cannot be resolved; the entry is skipped",
-                       this);
+            Log::Error(this,
+                       "Unified Renderer: The type '{}' of property '{}' cannot be resolved; the entry is skipped",
+                       entry.typeName, entry.internalName);
             continue;
         }
         if (entry.materialId == -1) {
@@ -204,10 +203,10 @@ void UnifiedRenderer::ApplyBlock(bool getBlocksFirst)
         } else if (entry.materialId >= 0 && entry.materialId < count) {
             SetBlockValue(entry.internalName, *type, entry.materialId, entry);
         } else {
-            Log::Error("Unified Renderer: Property '" + entry.internalName + "' on object '" + GetObject().Name() +
-                           "' is for material slot " + std::to_string(entry.materialId) + ", but the renderer has " +
-                           std::to_string(count) + "; the entry is skipped",
-                       this);
+            Log::Error(this,
+                       "Unified Renderer: Property '{}' is for material slot {}, but the renderer has {}; the entry is "
+                       "skipped",
+                       entry.internalName, entry.materialId, count);
         }
     }
     SetAllBlocks();
@@ -268,9 +267,7 @@ void UnifiedRenderer::OnCreate()
         if (c.get() == this)
             break;
         if (dynamic_cast<UnifiedRenderer*>(c.get()) && !c->IsDestroying()) {
-            Log::Error("Unified Renderer: Object '" + GetObject().Name() +
-                           "' already has a Unified Renderer; this second one is removed",
-                       this);
+            Log::Error(this, "Unified Renderer: the object already has a Unified Renderer; this second one is removed");
             refused = true;
             GetObject().GetWorld().Destroy(this);
             return;
@@ -284,9 +281,7 @@ void UnifiedRenderer::OnEnable()
         return;
     if (!GetRenderer() && !reportedNoRenderer) {
         reportedNoRenderer = true;
-        Log::Error("Unified Renderer: Object '" + GetObject().Name() +
-                       "' has no renderer; its overrides are kept but reach nothing",
-                   this);
+        Log::Error(this, "Unified Renderer: the object has no renderer; its overrides are kept but reach nothing");
     }
     UpdateListMembers();
     ApplyBlock(false);

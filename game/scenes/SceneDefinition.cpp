@@ -22,8 +22,7 @@ bool SceneDefinition::Named(const std::string& scene, const char* field) const
         return true;
     // An empty name would match every scene: the boot scene would be unloaded
     // or replaced in its place.
-    ObjectExtensions::LogError("SceneDefinition \"" + Name() + "\": `" + field +
-                                   "` names no scene; nothing is loaded or unloaded for it",
+    ObjectExtensions::LogError(std::string("`") + field + "` names no scene; nothing is loaded or unloaded for it",
                                this);
     return false;
 }

@@ -89,11 +89,9 @@ void TutorialManager::BeginStage(int stage, Activator* zone)
     stageWait = 0;
 
     if (!zone)
-        Log::Warning("TutorialManager \"" + GetObject().Name() + "\": stage " + std::to_string(stage) +
-                         " has no zone indicator to point at; no arrow is shown",
-                     this);
+        Log::Warning(this, "stage {} has no zone indicator to point at; no arrow is shown", stage);
     else if (!arrow.asset)
-        Log::Warning("TutorialManager \"" + GetObject().Name() + "\": no arrow template; no arrow is shown", this);
+        Log::Warning(this, "no arrow template; no arrow is shown");
     else {
         const Vec3 at = zone->GetTransform().Position() + Vec3::Up() * arrowHeight;
         // The copy keeps the template's own orientation, wherever it is placed.

@@ -23,7 +23,7 @@ void AttachCameraToCanvas::AttachCamera()
 {
     Canvas* canvas = GetComponent<Canvas>();
     if (!canvas) {
-        Log::Warning("AttachCameraToCanvas on \"" + GetObject().Name() + "\" has no canvas on its object");
+        Log::Warning(this, "has no canvas on its object");
         return;
     }
     canvas->worldCamera = Camera::Main();

@@ -8,17 +8,16 @@ namespace FactoryWarnings {
 
 void NotInitialized(std::string_view typeName)
 {
-    engine::Log::Info(std::string(typeName) + " not initialized and still trying to use it!");
+    engine::Log::Info("{} not initialized and still trying to use it!", typeName);
 }
 
 void NothingToHandOut(std::string_view typeName, int factorySize)
 {
     if (factorySize <= 0)
-        engine::Log::Warning("BaseFactory<" + std::string(typeName) + ">: factorySize is " +
-                             std::to_string(factorySize) + "; Next() hands out nothing");
+        engine::Log::Warning("BaseFactory<{}>: factorySize is {}; Next() hands out nothing", typeName, factorySize);
     else
-        engine::Log::Warning("BaseFactory<" + std::string(typeName) +
-                             ">: the pool is empty and no item could be made; Next() hands out nothing");
+        engine::Log::Warning("BaseFactory<{}>: the pool is empty and no item could be made; Next() hands out nothing",
+                             typeName);
 }
 
 } // namespace FactoryWarnings

@@ -78,7 +78,7 @@ private:
     template <class T>
     static T Empty(const char* what)
     {
-        engine::Log::Info(std::string("GetRandom: the ") + what + " is empty");
+        engine::Log::Info("GetRandom: the {} is empty", what);
         return T{};
     }
     template <class Map>

@@ -18,7 +18,7 @@ public:
     T Get() const
     {
         if (!getMethod) {
-            engine::Log::Info(NOT_ASSIGNED);
+            engine::Log::Info("{}", NOT_ASSIGNED);
             return T{};
         }
         return getMethod();

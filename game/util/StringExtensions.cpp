@@ -34,7 +34,7 @@ std::string StringExtensions::ReplaceTagContentRegex(std::string_view inputText,
         if (error)
             *error = message;
         else
-            engine::Log::Error(message);
+            engine::Log::Error("{}", message);
         return std::string(inputText);
     };
     if (error)

@@ -12,7 +12,7 @@ void TextExtensions::ChangeReplaceTagContent(engine::TextLabel& label, std::stri
     std::string error;
     std::string text = StringExtensions::ReplaceTagContentRegex(label.text, REPLACE_TAG_PATTERN, newContent, &error);
     if (!error.empty()) {
-        engine::Log::Error("TextLabel \"" + label.GetObject().Name() + "\": " + error, &label);
+        engine::Log::Error(&label, "{}", error);
         return;
     }
     label.text = std::move(text);

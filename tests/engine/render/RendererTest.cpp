@@ -52,7 +52,7 @@ TEST_F(RendererTest, RefusesABlockForASlotItDoesNotHave)
         renderer->SetPropertyBlock(block, slot);
         EXPECT_FALSE(renderer->HasPropertyBlock(slot));
     }
-    EXPECT_EQ(log.Count(LogLevel::Error, "Renderer on 'Gem': no material slot"), 2);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Renderer \"Gem\": no material slot"), 2);
 }
 
 TEST_F(RendererTest, ABlockOfARemovedSlotDoesNotComeBackWithANewMaterial)

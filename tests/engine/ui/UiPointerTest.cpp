@@ -203,5 +203,6 @@ TEST_F(UiPointerTest, ClickRunsTheAuthoredTargets)
     ASSERT_EQ(roots.size(), 3u);
     EXPECT_EQ(roots[2]->Name(), "Panel");
     EXPECT_FALSE(roots[2]->ActiveSelf());
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Event of \"Button\": Recorder on \"Listener\" has no method \"NoSuchMethod\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Button \"Button\": an event call is skipped: Recorder on \"Listener\" "
+                                              "has no method \"NoSuchMethod\""));
 }

@@ -68,13 +68,13 @@ TEST_F(ConsoleTest, LogMessagesReachTheListInOrder)
     MakeConsole();
     SceneObject* crate = Make("Crate");
     Log::Info("first");
-    Log::Warning("second", crate);
+    Log::Warning(crate, "second");
     Log::Error("third");
     EXPECT_EQ(DebugInterceptControl::logEntries,
-              (std::vector<std::string>{"[info] first", "[warning] second (on Crate)", "[error] third"}));
+              (std::vector<std::string>{"[info] first", "[warning] SceneObject \"Crate\": second", "[error] third"}));
     console->ToggleConsoleUI();
     Step();
-    EXPECT_EQ(label->text, "[info] first\n\n[warning] second (on Crate)\n\n[error] third");
+    EXPECT_EQ(label->text, "[info] first\n\n[warning] SceneObject \"Crate\": second\n\n[error] third");
 }
 
 // A message logged on another thread reaches the list on the main thread,
@@ -93,7 +93,7 @@ TEST_F(ConsoleTest, KeepsTheNewestEntriesCutToTheirLimit)
 {
     MakeConsole(3, 12);
     for (int i = 1; i <= 5; ++i)
-        Log::Info("message " + std::to_string(i));
+        Log::Info("message {}", i);
     Log::Info("a rather long message");
     EXPECT_EQ(DebugInterceptControl::logEntries,
               (std::vector<std::string>{"[info] mess\u2026", "[info] mess\u2026", "[info] a ra\u2026"}));
@@ -128,7 +128,7 @@ TEST_F(ConsoleTest, LimitsBelowOneFallBackToTheDefaultsWithAWarning)
     EXPECT_EQ(log.Count(LogLevel::Warning, "characterLimitPerEntry -4"), 1);
     // The warnings are themselves on the console, and more still fit.
     for (int i = 0; i < 60; ++i)
-        Log::Info(std::string(300, 'x'));
+        Log::Info("{}", std::string(300, 'x'));
     EXPECT_EQ(DebugInterceptControl::logEntries.size(), 50u);
     EXPECT_EQ(DebugInterceptControl::Truncate(DebugInterceptControl::logEntries.back(), 1000).size(),
               199u + std::string("\u2026").size());

@@ -161,7 +161,8 @@ TEST_F(UpgradeShopTest, TooFewDisplayModelsLogAWarningAndShowNone)
     shop->pickVisuals.resize(1);
     miner->pickaxe = PickaxeTypes::Pickaxe::Gold;
     shop->SwitchDisplayVisual();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Shop\": pickVisuals has 1 entries, too few for pickaxe kind 2"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "UpgradePub \"Shop\": pickVisuals has 1 entries, too few for pickaxe kind 2"));
     // Exactly as many entries as the kind's number shows nothing, quietly.
     log.Clear();
     miner->pickaxe = PickaxeTypes::Pickaxe::Iron;

@@ -436,7 +436,8 @@ TEST_F(MiningTest, MoneyTaggedColliderWithoutMoneyIsSkippedWithAWarning)
     fake->GetTransform().SetPosition(miner->GetTransform().Position());
     fake->AddComponent<BoxCollider>()->isTrigger = true;
     Step(3);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Fake bundle\" is tagged Money but carries no Money component"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "SceneObject \"Fake bundle\": is tagged Money but carries no Money component"));
     EXPECT_EQ(InternalAppData::CurrentMoney(), 0);
 }
 

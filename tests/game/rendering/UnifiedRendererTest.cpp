@@ -303,7 +303,7 @@ TEST_F(UnifiedRendererTest, CountsIdenticalEntriesByNameMaterialAndSlot)
 TEST_F(UnifiedRendererTest, SettingWithoutAnEntryAndWithoutAddingFails)
 {
     EXPECT_FALSE(unified->TrySetPropertyValue("_BaseColor", RED, 0, false));
-    EXPECT_EQ(log.Count(LogLevel::Error, "Cannot set property '_BaseColor' on object 'Gem'"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "SceneObject \"Gem\": Unified Renderer: Cannot set property '_BaseColor'"), 1);
     EXPECT_EQ(log.entries.back().context, object->Handle());
     EXPECT_TRUE(Entries().empty());
     EXPECT_TRUE(NoBlocks());
@@ -372,7 +372,7 @@ TEST_P(BadEntry, IsSkippedWithAnErrorAndTheOthersStillApply)
 
     unified->ApplyPropertiesToBlock();
     EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "'_Bad' on object 'Gem'"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "UnifiedRenderer \"Gem\": Unified Renderer: "), 1);
     for (int slot = 0; slot < 3; ++slot) {
         EXPECT_EQ(BlockColor(slot), BLUE);
         EXPECT_FALSE(renderer->PropertyBlock(slot)->HasProperty("_Bad"));
@@ -423,7 +423,9 @@ TEST_F(UnifiedRendererTest, ASecondOneOnTheSameObjectIsRemovedWithoutTouchingThe
 {
     unified->TrySetPropertyValue("_BaseColor", RED, -1);
     auto* second = object->AddComponent<UnifiedRenderer>();
-    EXPECT_EQ(log.Count(LogLevel::Error, "Object 'Gem' already has a Unified Renderer"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "UnifiedRenderer \"Gem\": Unified Renderer: the object already has a Unified Renderer"),
+              1);
     second->TrySetPropertyValue("_BaseColor", BLUE, -1);
     EXPECT_EQ(BlockColor(0), RED);
 
@@ -439,7 +441,7 @@ TEST_F(UnifiedRendererTest, WithoutARendererItSaysSoOnceAndKeepsItsEntries)
 {
     SceneObject* bare = Make("Bare");
     auto* lone = bare->AddComponent<UnifiedRenderer>();
-    EXPECT_EQ(log.Count(LogLevel::Error, "Object 'Bare' has no renderer"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "UnifiedRenderer \"Bare\": Unified Renderer: the object has no renderer"), 1);
     Color read = RED;
     EXPECT_TRUE(lone->TryGetPropertyValue("_BaseColor", read, 0));
     EXPECT_EQ(read, Color::Clear());
