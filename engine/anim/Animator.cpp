@@ -206,20 +206,18 @@ void Animator::BuildChannels()
 {
     channels.clear();
     trackOf.clear();
-    const std::string& who = GetObject().Name();
     for (size_t s = 0; s < states.size(); ++s)
         for (size_t k = 0; k < states[s].tracks.size(); ++k) {
             AnimatorTrack& track = states[s].tracks[k];
             SceneObject* part = track.target.Get();
-            const std::string where = "Animator on \"" + who + "\", state \"" + states[s].name + "\", track " +
-                                      std::to_string(k);
             if (!part) {
-                Log::Warning(where + ": no target; the track is ignored", &GetObject());
+                Log::Warning(this, "state \"{}\", track {}: no target; the track is ignored", states[s].name, k);
                 continue;
             }
             if (!std::is_sorted(track.keys.begin(), track.keys.end(),
                                 [](const AnimatorKey& a, const AnimatorKey& b) { return a.time < b.time; })) {
-                Log::Warning(where + ": keys out of time order; they are sorted", &GetObject());
+                Log::Warning(this, "state \"{}\", track {}: keys out of time order; they are sorted", states[s].name,
+                             k);
                 std::stable_sort(track.keys.begin(), track.keys.end(),
                                  [](const AnimatorKey& a, const AnimatorKey& b) { return a.time < b.time; });
             }
@@ -241,10 +239,10 @@ void Animator::BuildChannels()
                     channels[c].property == track.property) {
                     int& slot = trackOf[s * n + c];
                     if (slot >= 0)
-                        Log::Warning("Animator on \"" + who + "\", state \"" + states[s].name + "\", track " +
-                                         std::to_string(k) + ": keys a part the state's track " + std::to_string(slot) +
-                                         " keys already; the earlier one plays",
-                                     &GetObject());
+                        Log::Warning(this,
+                                     "state \"{}\", track {}: keys a part the state's track {} keys already; the "
+                                     "earlier one plays",
+                                     states[s].name, k, slot);
                     else
                         slot = static_cast<int>(k);
                 }

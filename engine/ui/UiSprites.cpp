@@ -109,8 +109,7 @@ SpriteInfo UiSprites::Find(std::string_view name)
             text << in.rdbuf();
             std::string why;
             if (!ParseBorder(text.str(), w, h, info.border, why))
-                Log::Warning("UI sprite border " + sidecar.string() + ": " + why + "; \"" + key +
-                             "\" is drawn without a border");
+                Log::Warning("UI sprite border {}: {}; \"{}\" is drawn without a border", sidecar.string(), why, key);
         }
     }
     files.emplace(key, info);
