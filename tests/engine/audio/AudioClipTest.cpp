@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioProbe.h"
+#include "support/AudioProbe.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 

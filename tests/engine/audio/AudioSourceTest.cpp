@@ -6,7 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioProbe.h"
+#include "support/AudioProbe.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

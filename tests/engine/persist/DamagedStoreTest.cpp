@@ -16,7 +16,7 @@
 
 #include <sqlite3.h>
 
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 using engine::LogLevel;
 using engine::PreferenceOpen;

@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 using engine::LogLevel;
 using engine::PreferenceOpen;

@@ -12,7 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/persist/PreferenceStore.h"
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 using engine::LogLevel;
 using engine::PreferenceOpen;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "engine/core/Clock.h"
 #include "engine/core/World.h"
 #include "engine/persist/PreferenceSync.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 #include "engine/core/Resources.h"
 #include "engine/scene/AssetPaths.h"
 #include "engine/scene/BuildSceneList.h"

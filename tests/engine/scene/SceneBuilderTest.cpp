@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneBuilder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 #include "engine/scene/SceneDocument.h"
 
 using namespace engine;

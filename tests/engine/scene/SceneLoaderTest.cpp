@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/AssetPaths.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneTemplate.h"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneTemplate.h"

@@ -12,7 +12,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiAtlas.h"
 #include "engine/ui/UiSprites.h"
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 using namespace engine;
 

@@ -7,7 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Shadow.h"
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiAtlas.h"
 #include "support/UiPicture.h"
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 using namespace engine;
 

@@ -6,7 +6,7 @@
 #include "game/audio/SoundAssetManager.h"
 #include "game/audio/SoundManagerConfig.h"
 #include "game/core/Korvo/DependencyManager.h"
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 
 using namespace engine;
 using nlohmann::json;

@@ -10,7 +10,7 @@
 #include "engine/core/Transform.h"
 #include "game/audio/Feedback.h"
 #include "game/audio/SoundManagerConfig.h"
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 
 using namespace engine;
 using namespace audioprobe;

@@ -14,7 +14,7 @@
 #include "game/debug/LevelsControl.h"
 #include "game/flow/GameManager.h"
 #include "game/persistence/InternalAppData.h"
-#include "game/persistence/SharedPreferenceFolder.h"
+#include "support/SharedPreferenceFolder.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

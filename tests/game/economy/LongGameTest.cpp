@@ -6,7 +6,7 @@
 // balance must equal what the collected bundles credited less what the
 // purchases cost. Nothing may be logged at error level.
 
-#include "LoopFixture.h"
+#include "support/LoopFixture.h"
 
 #include <algorithm>
 #include <cmath>

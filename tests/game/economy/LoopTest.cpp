@@ -1,4 +1,4 @@
-#include "LoopFixture.h"
+#include "support/LoopFixture.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/TextLabel.h"

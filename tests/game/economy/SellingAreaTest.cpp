@@ -1,7 +1,7 @@
 // Unloading the stack into the cart, the sale, the money bundles and the
 // balance, in the fixture scene.
 
-#include "LoopFixture.h"
+#include "support/LoopFixture.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // Purchases in the fixture scene's shop: prices, affordability, carried-over
 // levels, the panel's texts and colours, and the visit of the zone.
 
-#include "LoopFixture.h"
+#include "support/LoopFixture.h"
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"

@@ -1,7 +1,7 @@
 // The mining road of one crystal in the fixture scene: the zone's choice, the
 // swing, the flight to the stack, and the send-back when the miner walks.
 
-#include "game/economy/LoopFixture.h"
+#include "support/LoopFixture.h"
 
 #include <algorithm>
 #include <functional>

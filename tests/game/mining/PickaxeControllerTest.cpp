@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/mining/Pickaxe.h"
 #include "game/mining/PickaxeController.h"
-#include "game/persistence/SharedPreferenceFolder.h"
+#include "support/SharedPreferenceFolder.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

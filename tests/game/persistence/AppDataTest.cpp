@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "SharedPreferenceFolder.h"
+#include "support/SharedPreferenceFolder.h"
 #include "engine/core/Log.h"
 #include "game/persistence/AppData.h"
 #include "game/persistence/Constants.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SharedPreferenceFolder.h"
+#include "support/SharedPreferenceFolder.h"
 #include "support/WorldFixture.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Resources.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SceneHandlerFixture.h"
+#include "support/SceneHandlerFixture.h"
 #include "engine/core/Scene.h"
 #include "game/scenes/AsyncOperationExtensions.h"
 #include "game/scenes/SceneHandlerExtensions.h"

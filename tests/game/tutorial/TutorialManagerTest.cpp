@@ -3,7 +3,7 @@
 // panels, tapping hand and arrow template added. The miner is walked by
 // pressing and releasing the movement button.
 
-#include "game/economy/LoopFixture.h"
+#include "support/LoopFixture.h"
 
 #include <algorithm>
 #include <cmath>

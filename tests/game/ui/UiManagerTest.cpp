@@ -18,7 +18,7 @@
 #include "game/ui/GameStatePanelUI.h"
 #include "game/ui/PopoutOnEnable.h"
 #include "game/ui/UiManager.h"
-#include "tests/game/persistence/SharedPreferenceFolder.h"
+#include "support/SharedPreferenceFolder.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

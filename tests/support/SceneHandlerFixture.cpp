@@ -1,4 +1,4 @@
-#include "SceneHandlerFixture.h"
+#include "support/SceneHandlerFixture.h"
 
 #include "game/audio/SoundManager.h"
 

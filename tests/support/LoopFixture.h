@@ -32,7 +32,7 @@
 #include "game/mining/MineManager.h"
 #include "game/mining/MovementButton.h"
 #include "game/mining/PlayerController.h"
-#include "game/persistence/SharedPreferenceFolder.h"
+#include "support/SharedPreferenceFolder.h"
 #include "game/ui/UiManager.h"
 #include "support/WorldFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioProbe.h"
+#include "support/AudioProbe.h"
 #include "engine/core/Resources.h"
 #include "game/audio/SoundAsset.h"
 #include "game/audio/SoundManager.h"

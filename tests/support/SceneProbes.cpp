@@ -1,4 +1,4 @@
-#include "SceneProbes.h"
+#include "support/SceneProbes.h"
 
 #include "engine/core/Resources.h"
 #include "engine/core/TypeRegistry.h"
