@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-class SellingAreaTest : public LoopTest {
+class ChangingAreaTest : public LoopTest {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
     Mineral* boulder = nullptr;
 };
 
-TEST_F(SellingAreaTest, ElevenMixedCrystalsShareTenBundles)
+TEST_F(ChangingAreaTest, ElevenMixedCrystalsShareTenBundles)
 {
     for (int i = 0; i < 10; ++i)
         Landed(ruby);
@@ -87,7 +87,7 @@ TEST_F(SellingAreaTest, ElevenMixedCrystalsShareTenBundles)
     EXPECT_EQ(area->gemParent->GetTransform().ChildCount(), 0); // sold crystals are gone
 }
 
-TEST_F(SellingAreaTest, ALargeCrystalOnTopGivesBackTwoEntries)
+TEST_F(ChangingAreaTest, ALargeCrystalOnTopGivesBackTwoEntries)
 {
     Landed(ruby);
     Gem* big = Landed(boulder);
@@ -100,7 +100,7 @@ TEST_F(SellingAreaTest, ALargeCrystalOnTopGivesBackTwoEntries)
     EXPECT_EQ(&big->GetTransform().Parent()->GetObject(), area->gemParent.Get());
 }
 
-TEST_F(SellingAreaTest, WalkingOffMidUnloadSellsOnlyWhatIsInTheCart)
+TEST_F(ChangingAreaTest, WalkingOffMidUnloadSellsOnlyWhatIsInTheCart)
 {
     for (int i = 0; i < 3; ++i)
         Landed(ruby);
@@ -122,7 +122,7 @@ TEST_F(SellingAreaTest, WalkingOffMidUnloadSellsOnlyWhatIsInTheCart)
 // While one crystal is in the air to the cart, a tap (the miner moves for a
 // moment and stands again) starts no second unload: each crystal jumps once,
 // the slots given back always match the list, and each is paid once.
-TEST_F(SellingAreaTest, ATapWhileACrystalIsInTheAirStartsNoSecondUnload)
+TEST_F(ChangingAreaTest, ATapWhileACrystalIsInTheAirStartsNoSecondUnload)
 {
     for (int i = 0; i < 3; ++i)
         Landed(ruby);
@@ -151,7 +151,7 @@ TEST_F(SellingAreaTest, ATapWhileACrystalIsInTheAirStartsNoSecondUnload)
 
 // A large crystal still on the stack counts once on the crystal counter
 // while the crystals above it are unloaded.
-TEST_F(SellingAreaTest, TheCounterCountsALargeCrystalOnceDuringTheUnload)
+TEST_F(ChangingAreaTest, TheCounterCountsALargeCrystalOnceDuringTheUnload)
 {
     Landed(boulder);
     Landed(ruby);
@@ -164,7 +164,7 @@ TEST_F(SellingAreaTest, TheCounterCountsALargeCrystalOnceDuringTheUnload)
 
 // Coming back while the cart is still on its trip starts no second trip on
 // the same cart; once the trip is over the cart is free for the next one.
-TEST_F(SellingAreaTest, AReturnDuringATripStartsNoSecondTrip)
+TEST_F(ChangingAreaTest, AReturnDuringATripStartsNoSecondTrip)
 {
     Transform& cart = area->gemCart->GetTransform();
     const Vec3 railStart = area->pathPoints.front()->GetTransform().Position();
@@ -216,7 +216,7 @@ TEST_F(SellingAreaTest, AReturnDuringATripStartsNoSecondTrip)
     EXPECT_NE(area->path.Index(), trip.Index());
 }
 
-TEST_F(SellingAreaTest, APurchaseKeepsTheFractionOutOfTheStore)
+TEST_F(ChangingAreaTest, APurchaseKeepsTheFractionOutOfTheStore)
 {
     area->AddMoney(200);
     area->RemoveMoney(150.5f);
@@ -226,7 +226,7 @@ TEST_F(SellingAreaTest, APurchaseKeepsTheFractionOutOfTheStore)
     EXPECT_TRUE(log.Contains(LogLevel::Info, "200"));
 }
 
-TEST_F(SellingAreaTest, ABundleIsCreditedOnceAtTheTouchAndFliesToTheIcon)
+TEST_F(ChangingAreaTest, ABundleIsCreditedOnceAtTheTouchAndFliesToTheIcon)
 {
     std::string error;
     const SceneTemplate* bundleTemplate = SceneTemplate::Load("templates/Money.json", error);

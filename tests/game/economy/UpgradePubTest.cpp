@@ -19,7 +19,7 @@ using namespace engine;
 
 namespace {
 
-class UpgradeShopTest : public LoopTest {
+class UpgradePubTest : public LoopTest {
 protected:
     static void Store(const char* key, int value) { PreferenceStore::Shared().SetInt(key, value); }
     // A balance of `money` coins, as if collected.
@@ -28,7 +28,7 @@ protected:
     const Color& Red() const { return panel->unavailableColor; }
 };
 
-TEST_F(UpgradeShopTest, AnOfferBeyondTheBalanceChangesNothing)
+TEST_F(UpgradePubTest, AnOfferBeyondTheBalanceChangesNothing)
 {
     Load();
     Give(19);
@@ -41,7 +41,7 @@ TEST_F(UpgradeShopTest, AnOfferBeyondTheBalanceChangesNothing)
     EXPECT_EQ(Stored("PickaxeIndex"), 0);
 }
 
-TEST_F(UpgradeShopTest, ANewKindTakesOverTheOldLevelsCappedAtItsMaximum)
+TEST_F(UpgradePubTest, ANewKindTakesOverTheOldLevelsCappedAtItsMaximum)
 {
     Store("Stonetop", 2);
     Store("Stonebot", 3);
@@ -63,7 +63,7 @@ TEST_F(UpgradeShopTest, ANewKindTakesOverTheOldLevelsCappedAtItsMaximum)
 
 // Levels carried over to a new kind grow its fresh model at once; a head
 // bought while that growth still pops starts from the settled scale.
-TEST_F(UpgradeShopTest, AHeadBoughtJustAfterANewKindGrowsFromTheSettledScale)
+TEST_F(UpgradePubTest, AHeadBoughtJustAfterANewKindGrowsFromTheSettledScale)
 {
     Store("Stonetop", 2);
     Load();
@@ -85,7 +85,7 @@ TEST_F(UpgradeShopTest, AHeadBoughtJustAfterANewKindGrowsFromTheSettledScale)
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
-TEST_F(UpgradeShopTest, StoredLevelsSetTheReachAtStart)
+TEST_F(UpgradePubTest, StoredLevelsSetTheReachAtStart)
 {
     Store("Stonetop", 1);
     Load();
@@ -95,7 +95,7 @@ TEST_F(UpgradeShopTest, StoredLevelsSetTheReachAtStart)
     EXPECT_EQ(panel->topUpgradePriceText->text, "25$");
 }
 
-TEST_F(UpgradeShopTest, ExactBalanceBuysAndHalfACoinLessDoesNot)
+TEST_F(UpgradePubTest, ExactBalanceBuysAndHalfACoinLessDoesNot)
 {
     Load();
     Give(10);
@@ -116,7 +116,7 @@ TEST_F(UpgradeShopTest, ExactBalanceBuysAndHalfACoinLessDoesNot)
     EXPECT_EQ(panel->topUpgradeButtonImage->color, Red()); // 25 for the next level
 }
 
-TEST_F(UpgradeShopTest, APartAtItsMaximumReadsMaxedAndKeepsItsColour)
+TEST_F(UpgradePubTest, APartAtItsMaximumReadsMaxedAndKeepsItsColour)
 {
     Store("Stonetop", 2);
     Load();
@@ -134,7 +134,7 @@ TEST_F(UpgradeShopTest, APartAtItsMaximumReadsMaxedAndKeepsItsColour)
     EXPECT_EQ(panel->topUpgradeButtonImage->color, before);
 }
 
-TEST_F(UpgradeShopTest, TheBestKindInHandOffersNothing)
+TEST_F(UpgradePubTest, TheBestKindInHandOffersNothing)
 {
     Store("PickaxeIndex", 3);
     Load();
@@ -145,7 +145,7 @@ TEST_F(UpgradeShopTest, TheBestKindInHandOffersNothing)
     EXPECT_EQ(InternalAppData::CurrentMoney(), 10000);
 }
 
-TEST_F(UpgradeShopTest, AStoredKindTheShopDoesNotOfferFallsBackWithAWarning)
+TEST_F(UpgradePubTest, AStoredKindTheShopDoesNotOfferFallsBackWithAWarning)
 {
     Store("PickaxeIndex", 9);
     Load();
@@ -155,7 +155,7 @@ TEST_F(UpgradeShopTest, AStoredKindTheShopDoesNotOfferFallsBackWithAWarning)
     EXPECT_EQ(Stored("PickaxeIndex"), 3);
 }
 
-TEST_F(UpgradeShopTest, TooFewDisplayModelsLogAWarningAndShowNone)
+TEST_F(UpgradePubTest, TooFewDisplayModelsLogAWarningAndShowNone)
 {
     Load();
     shop->pickVisuals.resize(1);
@@ -171,14 +171,14 @@ TEST_F(UpgradeShopTest, TooFewDisplayModelsLogAWarningAndShowNone)
     EXPECT_FALSE(shop->pickVisuals[0]->ActiveSelf());
 }
 
-TEST_F(UpgradeShopTest, ShowsTheDisplayModelOfTheKindInHand)
+TEST_F(UpgradePubTest, ShowsTheDisplayModelOfTheKindInHand)
 {
     Load();
     EXPECT_TRUE(shop->pickVisuals[0]->ActiveSelf());
     EXPECT_FALSE(shop->pickVisuals[1]->ActiveSelf());
 }
 
-TEST_F(UpgradeShopTest, PanelOpensOncePerStayAndClosesOnLeaving)
+TEST_F(UpgradePubTest, PanelOpensOncePerStayAndClosesOnLeaving)
 {
     Load();
     const Vec3 camStart = miner->cam->GetTransform().Position();
@@ -205,7 +205,7 @@ TEST_F(UpgradeShopTest, PanelOpensOncePerStayAndClosesOnLeaving)
 
 // Only the miner opens the panel: a crate left in the shop does not, and
 // the camera stays where it is.
-TEST_F(UpgradeShopTest, AStrayColliderInTheShopOpensNothing)
+TEST_F(UpgradePubTest, AStrayColliderInTheShopOpensNothing)
 {
     Load();
     const Vec3 camera = miner->cam->GetTransform().Position();
@@ -221,7 +221,7 @@ TEST_F(UpgradeShopTest, AStrayColliderInTheShopOpensNothing)
 
 // The camera's move to the shop view is kept alive when done; the next visit's
 // replaces it, so a long game does not pile one up per visit.
-TEST_F(UpgradeShopTest, ShopVisitsLeaveNoTweensBehind)
+TEST_F(UpgradePubTest, ShopVisitsLeaveNoTweensBehind)
 {
     Load();
     Step(5);
@@ -237,7 +237,7 @@ TEST_F(UpgradeShopTest, ShopVisitsLeaveNoTweensBehind)
     EXPECT_EQ(Tweens::System().ActiveCount(), settled);
 }
 
-TEST_F(UpgradeShopTest, TheCloseButtonHidesThePanelAndReturnsTheCamera)
+TEST_F(UpgradePubTest, TheCloseButtonHidesThePanelAndReturnsTheCamera)
 {
     Load();
     const Vec3 camStart = miner->cam->GetTransform().Position();
@@ -249,7 +249,7 @@ TEST_F(UpgradeShopTest, TheCloseButtonHidesThePanelAndReturnsTheCamera)
     EXPECT_TRUE(Near(miner->cam->GetTransform().Position(), camStart, 1e-3f));
 }
 
-TEST_F(UpgradeShopTest, ButtonsAreIgnoredWhileTheCameraZooms)
+TEST_F(UpgradePubTest, ButtonsAreIgnoredWhileTheCameraZooms)
 {
     Load();
     Give(1000);
@@ -272,7 +272,7 @@ TEST_F(UpgradeShopTest, ButtonsAreIgnoredWhileTheCameraZooms)
     EXPECT_LT(InternalAppData::CurrentMoney(), 1000);
 }
 
-TEST_F(UpgradeShopTest, ReturningBeforeAnyShopViewGoesToTheFirstFramePlacement)
+TEST_F(UpgradePubTest, ReturningBeforeAnyShopViewGoesToTheFirstFramePlacement)
 {
     Load();
     SceneObject* cam = miner->cam.Get();
