@@ -4,6 +4,7 @@
 #include <cassert>
 #include <limits>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
@@ -26,7 +27,7 @@ bool RunsBefore(const Component* a, const Component* b)
 
 World::World(Clock& clock) : clock(clock)
 {
-    assert(current == nullptr && "only one world at a time");
+    ENGINE_ASSERT(current == nullptr, "only one world at a time");
     current = this;
     persistentScene = nullptr;
 }
@@ -47,7 +48,7 @@ World::~World()
 
 World& World::Current()
 {
-    assert(current && "no world exists");
+    ENGINE_ASSERT(current != nullptr, "no world exists");
     return *current;
 }
 
