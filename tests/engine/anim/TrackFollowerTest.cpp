@@ -172,7 +172,8 @@ TEST_F(TrackFollowerTest, StartsFromTheTrackPointNearestTheObject)
     EXPECT_LT((nearest - Vec3{21.3f, 0, 6}).Length(), 1.0f); // the far straight bows out a little
     // No other track point is nearer.
     for (float d = 0; d < follower->TrackLength(); d += 0.1f)
-        EXPECT_GE((follower->TrackPoint(d) - Vec3{21.3f, 0, 6}).Length() + 1e-3f, (nearest - Vec3{21.3f, 0, 6}).Length());
+        EXPECT_GE((follower->TrackPoint(d) - Vec3{21.3f, 0, 6}).Length() + 1e-3f, (nearest - Vec3{21.3f, 0, 6}).Length())
+            << "the track point at distance " << d << " is nearer than the one found";
     EXPECT_TRUE(Near(miner->GetTransform().Position(), {21.3f, 0, 6})); // off: not moved yet
 }
 

@@ -234,7 +234,7 @@ TEST_F(Lifecycle, ManyDestroysInOneFrameAllRunAndFree)
     EXPECT_EQ(std::count(got.begin(), got.end(), "d.destroy"), 3);
     EXPECT_EQ(std::count(got.begin(), got.end(), "k.destroy"), 1);
     for (auto& r : doomed)
-        EXPECT_FALSE(r);
+        EXPECT_FALSE(r) << "a component of a destroyed object is still alive after the frame";
     EXPECT_FALSE(kept[0]);
     EXPECT_TRUE(kept[1] && kept[2]);
     EXPECT_EQ(world.Objects().size(), 3u);

@@ -19,8 +19,8 @@ TEST_P(EulerAngles, RotateForwardAndReadBack)
     const Vec3 back = q.EulerAngles();
     EXPECT_TRUE(Near(Quat::Euler(back), q));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(back[i], 0.0f);
-        EXPECT_LT(back[i], 360.0f);
+        EXPECT_GE(back[i], 0.0f) << "angle " << i << " read back below 0";
+        EXPECT_LT(back[i], 360.0f) << "angle " << i << " read back at or above 360";
     }
 }
 

@@ -333,9 +333,10 @@ TEST_F(TriggerTest, WorldBoxFollowsTheObjectsRotation)
         box->GetTransform().SetRotation(q);
         const OrientedBox b = box->WorldBox();
         const Quat r = box->GetTransform().Rotation();
-        EXPECT_TRUE(Near(b.axes[0], r * Vec3::Right(), 1e-5f));
-        EXPECT_TRUE(Near(b.axes[1], r * Vec3::Up(), 1e-5f));
-        EXPECT_TRUE(Near(b.axes[2], r * Vec3::Forward(), 1e-5f));
+        SCOPED_TRACE("random rotation " + std::to_string(i));
+        EXPECT_TRUE(Near(b.axes[0], r * Vec3::Right(), 1e-5f)) << "the box's x axis does not follow its rotation";
+        EXPECT_TRUE(Near(b.axes[1], r * Vec3::Up(), 1e-5f)) << "the box's y axis does not follow its rotation";
+        EXPECT_TRUE(Near(b.axes[2], r * Vec3::Forward(), 1e-5f)) << "the box's z axis does not follow its rotation";
         EXPECT_TRUE(Near(b.halfExtents, {1, 2, 3}));
     }
 }

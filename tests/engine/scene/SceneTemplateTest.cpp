@@ -32,6 +32,7 @@ TEST_F(SceneFileTest, TemplateCopiesPointInsideThemselves)
     ASSERT_NE(a, b);
 
     for (SceneObject* copy : {a, b}) {
+        SCOPED_TRACE(copy == a ? "first copy" : "second copy");
         SceneProbe* root = copy->GetComponent<SceneProbe>();
         SceneProbe* shard = Shard(copy)->GetComponent<SceneProbe>();
         EXPECT_EQ(copy->GetScene(), scene);

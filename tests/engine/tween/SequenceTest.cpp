@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Loops, SequenceLoops,
 TEST_F(SequenceTest, CompleteJumpsEveryItemToItsEndWithOrWithoutCallbacks)
 {
     for (const bool withCallbacks : {true, false}) {
+        SCOPED_TRACE(withCallbacks ? "with callbacks" : "without callbacks");
         events.clear();
         tr.SetPosition({0, 0, 0});
         tr.SetLocalScale({1, 1, 1});

@@ -72,6 +72,7 @@ TEST_F(SoundTest, ResetRestoresTheDefaultsButKeepsTheClip)
     const SoundData defaults;
     EXPECT_EQ(data.AudioClip(), clip);
     for (const SoundData* d : std::initializer_list<const SoundData*>{&data, &defaults}) {
+        SCOPED_TRACE(d == &data ? "the read asset" : "the defaults");
         EXPECT_EQ(d->Pitch(), 1.0f);
         EXPECT_EQ(d->Volume(), 1.0f);
         EXPECT_EQ(d->FadeIn(), -1.0f);

@@ -178,7 +178,7 @@ TEST_F(SoundTest, PoolLivesOnTheOneShotsChildAndOutlivesTheScene)
     EXPECT_EQ(container->Name(), "One Shots");
     EXPECT_EQ(container->GetTransform().Parent(), &manager->GetTransform());
     for (const auto& entry : manager->GetSources())
-        EXPECT_EQ(&entry->source->GetObject(), container);
+        EXPECT_EQ(&entry->source->GetObject(), container) << "a pooled source is not on the sources' container";
 
     auto handle = SoundManager::PlayOnce(ToneSound("beep", 0.5f));
     Step(3);

@@ -139,7 +139,7 @@ TEST_F(Startup, PersistentClassQueryLeavesOutTheTemplateItself)
     ASSERT_GE(found.size(), 7u);
     EXPECT_EQ(found.front(), &LocalCache::StaticType());
     for (const TypeInfo* t : found)
-        EXPECT_NE(t, &PersistentBehaviourDefinition());
+        EXPECT_NE(t, &PersistentBehaviourDefinition()) << "the query without the class itself lists it";
     const auto withSelf = TypeExtensions::GetSubclassTypesFromAllAssemblies(PersistentBehaviourDefinition(), true);
     EXPECT_EQ(withSelf.front(), &PersistentBehaviourDefinition());
     EXPECT_EQ(withSelf.size(), found.size() + 1);

@@ -305,7 +305,7 @@ TEST_F(Injection, SubscriptionsOfDestroyedConsumersAreDropped)
     auto* replacement = Spawn<Alpha>();
     replacement->id = 7;
     for (Consumer* c : kept)
-        EXPECT_EQ(c->alpha.Get(), replacement);
+        EXPECT_EQ(c->alpha.Get(), replacement) << "a consumer that lived through the waves missed the new service";
     // After a notification only the live ones (and the do-nothing entry) remain.
     EXPECT_EQ(DependencyManager::ListenerCount(Alpha::StaticType()), 2u * 20u + 1u);
 }

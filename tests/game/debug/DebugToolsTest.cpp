@@ -42,6 +42,7 @@ TEST_F(DebugTools, ControlPanelToggles)
     const MethodInfo* initialize = ControlPanel::StaticType().FindMethod("InitializeControlPanel");
     ASSERT_NE(initialize, nullptr);
     for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown before" : "hidden before");
         holder->SetActive(shown);
         initialize->invoke(panel);
         EXPECT_FALSE(holder->ActiveSelf());

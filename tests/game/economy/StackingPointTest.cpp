@@ -65,6 +65,7 @@ TEST_F(StackingPointTest, RigElementsChainEachColumnAndTakeTheDampSettings)
     ASSERT_EQ(point->dampedTransforms.size(), 5u);
     const int pairs[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 6}};
     for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE("damped transform " + std::to_string(i));
         DampedTransform* d = point->dampedTransforms[i].Get();
         EXPECT_EQ(d->sourceObject.Get(), point->holders[static_cast<size_t>(pairs[i][0])].Get());
         EXPECT_EQ(d->constrainedObject.Get(), point->holders[static_cast<size_t>(pairs[i][1])].Get());

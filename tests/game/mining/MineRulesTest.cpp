@@ -53,7 +53,7 @@ TEST(MineRulesSort, NearestFirstAndTiesKeepTheirOrder)
         sorted.push_back(positions[static_cast<size_t>(i)]);
     MineRules::SortByDistance(Vec3{0, 0, 0}, sorted, keys);
     for (size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(keys[i].index, static_cast<int>(i));
+        EXPECT_EQ(keys[i].index, static_cast<int>(i)) << "sorted position " << i;
 }
 
 // The order the zone must keep: a stable sort of the list by distance.

@@ -374,8 +374,9 @@ TEST_P(BadEntry, IsSkippedWithAnErrorAndTheOthersStillApply)
     EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, "UnifiedRenderer \"Gem\": Unified Renderer: "), 1);
     for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
         EXPECT_EQ(BlockColor(slot), BLUE);
-        EXPECT_FALSE(renderer->PropertyBlock(slot)->HasProperty("_Bad"));
+        EXPECT_FALSE(renderer->PropertyBlock(slot)->HasProperty("_Bad")) << "the bad entry reached the block";
     }
     // The application goes on working.
     EXPECT_TRUE(unified->TrySetPropertyValue("_BaseColor", RED, -1));

@@ -396,7 +396,7 @@ TEST_F(MiningTest, DivisibleCrystalYieldsItsFragmentsBackToBack)
     StepUntil([&] { return stack->gemList.size() == 2 && !miner->isMining; });
     ASSERT_EQ(stack->gemList.size(), 2u);
     for (const Ref<Gem>& f : stack->gemList)
-        EXPECT_TRUE(f->isFragment);
+        EXPECT_TRUE(f->isFragment) << "the divisible crystal itself went on the stack instead of a fragment";
     Step();
     EXPECT_FALSE(geodeRef); // its Gem is gone once the last fragment landed
     EXPECT_FALSE(geodeObject->GetTransform().Child(0).GetObject().ActiveSelf());
@@ -468,6 +468,7 @@ TEST_F(MiningTest, StraightRowsTakeOneRowEachEvenWhenNothingIsLaid)
     int first = 0;
     int third = 0;
     for (const Ref<Gem>& g : zone->gems) {
+        SCOPED_TRACE(g->GetObject().Name());
         const Vec3 p = g->GetTransform().Position();
         EXPECT_EQ(g->GetTransform().Parent(), &spawn->GetTransform());
         EXPECT_FLOAT_EQ(p.y, 0.5f); // offsetY

@@ -79,8 +79,8 @@ TEST_P(NoSize, HandsOutNothingAndWarnsOnce)
     Counter pool(GetParam());
     pool.CreateFactory();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(pool.Next(), 0);
-        EXPECT_EQ(pool.Take(), 0);
+        EXPECT_EQ(pool.Next(), 0) << "call " << i;
+        EXPECT_EQ(pool.Take(), 0) << "call " << i;
     }
     EXPECT_EQ(pool.made, 0);
     EXPECT_EQ(log.Count(LogLevel::Warning, "factorySize is " + std::to_string(GetParam())), 1);
@@ -114,7 +114,7 @@ TEST_F(ObjectPools, CopiesUnderTheParentAtTheTemplatesPlacement)
     pool.Create(&holder->GetTransform());
     ASSERT_EQ(pool.Items()->size(), 3u);
     for (const Ref<TextLabel>& item : *pool.Items()) {
-        ASSERT_TRUE(item);
+        ASSERT_TRUE(item) << "a pooled item is gone before the pool is recycled";
         EXPECT_EQ(item->GetTransform().Parent(), &holder->GetTransform());
         EXPECT_EQ(item->GetTransform().Position(), (Vec3{1, 2, 3})); // world placement kept
     }
@@ -125,7 +125,7 @@ TEST_F(ObjectPools, CopiesUnderTheParentAtTheTemplatesPlacement)
     EXPECT_TRUE(pool.Items()->empty());
     Step();
     for (const Ref<TextLabel>& item : items)
-        EXPECT_FALSE(item);
+        EXPECT_FALSE(item) << "a recycled item is still alive a frame later";
 }
 
 TEST_F(ObjectPools, WithoutATemplateTheReferencePoolStaysEmpty)
