@@ -329,6 +329,27 @@ Picture Hand(bool pressed)
     return p;
 }
 
+// The audio button's icons: a speaker with sound waves, or crossed out.
+// White, so the button's label colour rules.
+Picture Speaker(bool on)
+{
+    Picture p(128, 128);
+    const Sdf body = Union(RoundRect({34, 64}, {14, 18}, 4), Polygon({{36, 48}, {66, 22}, {66, 106}, {36, 80}}));
+    p.Fill(Grow(body, 1.5f), Grey(1));
+    if (on) {
+        for (const float r : {24.0f, 42.0f}) {
+            const Sdf ring = Ring(Circle({66, 64}, r + 4), 8);
+            // Only the arc on the speaker's open side.
+            const Sdf arc = [ring](V2 q) { return std::max(ring(q), std::fabs(q.y - 64) - (q.x - 66) * 1.1f); };
+            p.Fill(arc, Grey(1));
+        }
+    } else {
+        p.Fill(Capsule({82, 46}, {114, 82}, 6), Grey(1));
+        p.Fill(Capsule({82, 82}, {114, 46}, 6), Grey(1));
+    }
+    return p;
+}
+
 // A zone's floor pad: a rounded square with a thick rim and an icon, white
 // with the inside see-through, so the indicator's colour paints it.
 Picture Pad(const std::function<void(Picture&)>& icon)
@@ -395,6 +416,8 @@ int main(int argc, char** argv)
     outputs.push_back({"ui/crystal.png", Crystal(0xC9A5F5, 0x9B5DE5, 0x6A35B0), {}});
     outputs.push_back({"ui/hand.png", Hand(false), {}});
     outputs.push_back({"ui/hand_pressed.png", Hand(true), {}});
+    outputs.push_back({"ui/sound_on.png", Speaker(true), {}});
+    outputs.push_back({"ui/sound_off.png", Speaker(false), {}});
     for (const Kind& k : KINDS) {
         outputs.push_back({std::string("ui/pickaxe_") + k.name + ".png", PickaxeIcon(k), {}});
         outputs.push_back({std::string("ui/head_") + k.name + ".png", HeadIcon(k), {}});
