@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <filesystem>
@@ -135,4 +136,40 @@ TEST(Executable, AnInputFilePlaysTheTutorialToItsEnd)
     EXPECT_EQ(end["tutorial"]["finished"], true);
     EXPECT_EQ(end["pickaxe"]["top"], 1) << "the purchase that ends it";
     EXPECT_EQ(Read(dir / "log.txt").find("Input script line"), std::string::npos) << "every event found its element";
+}
+
+// The game opens on its start panel, which takes every touch: a finger on
+// the movement button does nothing until PLAY is tapped, and runs the miner
+// after it.
+TEST(Executable, TheStartPanelHoldsTheGameUntilPlayIsTapped)
+{
+    const fs::path dir = WorkDir("start");
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* state;
+        bool moves;
+    };
+    // On the 720 x 1280 picture, from the top left: (360, 1080) is the movement
+    // button's centre, (360, 850) PLAY's.
+    const Case cases[] = {
+        {"no-play", "0.5 hold point 360 1080 1.5\n", "Intro", false},
+        {"play", "0.5 tap element PlayButton\n1 hold point 360 1080 1\n", "InGame", true},
+        {"play-by-point", "0.5 tap point 360 850\n1 hold point 360 1080 1\n", "InGame", true},
+    };
+    for (const Case& c : cases) {
+        const fs::path run = dir / c.name;
+        fs::create_directories(run);
+        std::ofstream(run / "input.txt") << c.script;
+        ASSERT_EQ(RunGame("--seconds 2.5 --input \"" + (run / "input.txt").string() + "\" --dump-state \"" +
+                              (run / "end.json").string() + "\"",
+                          run),
+                  0)
+            << c.name << "\n" << Read(run / "log.txt");
+        const auto end = nlohmann::json::parse(Read(run / "end.json"));
+        EXPECT_EQ(end["gameState"], c.state) << c.name;
+        const auto& p = end["miner"]["position"];
+        const double travelled = std::hypot(p[0].get<double>() - 0.0, p[2].get<double>() - 12.0);
+        EXPECT_EQ(travelled > 0.5, c.moves) << c.name << ": " << p.dump();
+    }
 }
