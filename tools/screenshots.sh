@@ -12,6 +12,6 @@ mkdir -p "$out"
 "$build/app/miner" --headless --seconds 28 --data-dir "$data/tutorial" --input tests/app/data/tutorial.txt \
   --screenshot 0.45:"$out/start.png" --screenshot 0.95:"$out/tutorial.png" --screenshot 4:"$out/mining.png" \
   --screenshot 15.5:"$out/cart.png" --screenshot 27.5:"$out/shop.png" >/dev/null
-"$build/app/miner" --headless --autoplay --seconds 870 --data-dir "$data/bot" \
-  --screenshot 30:"$out/stack-full.png" --screenshot 869:"$out/diamond.png" >/dev/null
+"$build/app/miner" --headless --autoplay --seconds 891 --data-dir "$data/bot" \
+  --screenshot 16.5:"$out/stack-full.png" --screenshot 890:"$out/diamond.png" >/dev/null
 ls "$out"
