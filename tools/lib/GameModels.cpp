@@ -70,14 +70,15 @@ Model Miner()
     torso.children.push_back(pack);
 
     Node head = Part("Head", Lathe({{0.24f, 0}, {0.3f, 0.1f}, {0.31f, 0.34f}, {0.26f, 0.48f}}, 8), SKIN, {0, 0.52f, 0});
-    Shape eyes = Moved(Box({0.07f, 0.1f, 0.04f}), {-0.11f, 0.25f, 0.3f});
-    eyes.Add(Moved(Box({0.07f, 0.1f, 0.04f}), {0.11f, 0.25f, 0.3f}));
+    Shape eyes = Moved(Box({0.08f, 0.12f, 0.04f}), {-0.11f, 0.23f, 0.3f});
+    eyes.Add(Moved(Box({0.08f, 0.12f, 0.04f}), {0.11f, 0.23f, 0.3f}));
     head.children.push_back(Part("Eyes", eyes, "#2B1D14"));
     head.children.push_back(Part("Moustache", Moved(Box({0.26f, 0.07f, 0.06f}), {0, 0.13f, 0.3f}), "#6B4226"));
-    Shape helmet = Lathe({{0.34f, 0.36f}, {0.33f, 0.47f}, {0.27f, 0.58f}, {0.14f, 0.65f}, {0, 0.66f}}, 10);
-    helmet.Add(Moved(Cylinder(0.4f, 0.04f, 10), {0, 0.35f, 0.03f}));
+    // A snug dome with a short brim, so the face shows from above.
+    Shape helmet = Lathe({{0.325f, 0.38f}, {0.315f, 0.48f}, {0.26f, 0.58f}, {0.14f, 0.65f}, {0, 0.66f}}, 10);
+    helmet.Add(Moved(Cylinder(0.35f, 0.04f, 10), {0, 0.37f, 0.02f}));
     head.children.push_back(Part("Helmet", helmet, HELMET));
-    head.children.push_back(Part("Lamp", Moved(Rotated(Cylinder(0.085f, 0.09f, 8), {90, 0, 0}), {0, 0.48f, 0.3f}),
+    head.children.push_back(Part("Lamp", Moved(Rotated(Cylinder(0.075f, 0.08f, 8), {90, 0, 0}), {0, 0.5f, 0.3f}),
                                  "#FFF6D8", {}, "#FFD76A"));
     torso.children.push_back(head);
 

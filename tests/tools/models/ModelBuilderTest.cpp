@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -189,4 +190,40 @@ TEST(ModelBuilder, GameModelsAreSoundGltfBothWays)
     std::string error;
     EXPECT_FALSE(models::WriteGltf(models::GameModels()[0].second, "/proc/no-such-folder", "X", false, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The ground's track: a strip of the given width that faces up all along a
+// closed path, and a game model once the path is given.
+TEST(ModelBuilder, TheTrackIsAnUpwardStripAlongItsClosedPath)
+{
+    std::vector<models::V3> circle;
+    for (int i = 0; i < 32; ++i) {
+        const float a = 2 * 3.14159265f * static_cast<float>(i) / 32;
+        circle.push_back({5 * std::cos(a), 0, 5 * std::sin(a)});
+    }
+    const models::Shape strip = models::Ribbon(circle, 1.5f, 0.01f);
+    ASSERT_EQ(strip.corners.size(), 32u * 2 * 3);
+    for (size_t i = 0; i < strip.corners.size(); i += 3) {
+        const auto& a = strip.corners[i];
+        const auto& b = strip.corners[i + 1];
+        const auto& c = strip.corners[i + 2];
+        EXPECT_GT((b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z), 0.0f) << "triangle " << i / 3 << " faces down";
+        for (const auto& p : {a, b, c}) {
+            EXPECT_FLOAT_EQ(p.y, 0.01f);
+            const float r = std::sqrt(p.x * p.x + p.z * p.z);
+            EXPECT_GT(r, 5 - 0.75f - 0.01f);
+            EXPECT_LT(r, 5 + 0.75f + 0.01f);
+        }
+    }
+    EXPECT_TRUE(models::Ribbon({{0, 0, 0}, {1, 0, 0}}, 1, 0).corners.empty()) << "two points make no closed path";
+
+    const auto all = models::GameModels(circle);
+    const auto track = std::find_if(all.begin(), all.end(), [](const auto& m) { return m.first == "Track"; });
+    ASSERT_NE(track, all.end());
+    const fs::path dir = fs::path(MINER_TEST_WORK_DIR) / "track";
+    std::string error;
+    ASSERT_TRUE(models::WriteGltf(track->second, dir.string(), "Track", false, error)) << error;
+    CheckGltf(dir / "Track.gltf", json::parse(ReadAll(dir / "Track.gltf")), "Track");
+    const auto without = models::GameModels();
+    EXPECT_EQ(std::count_if(without.begin(), without.end(), [](const auto& m) { return m.first == "Track"; }), 0);
 }
