@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/mining/PlayerMovement.h"
 
 using namespace engine;
@@ -49,10 +51,28 @@ void MovementButton::OnCreate()
 void MovementButton::OnFrame()
 {
     const Input& input = Input::Of(GetObject().GetWorld());
-    if (input.GetKeyDown(Key::Space))
+    if (input.GetKeyDown(Key::Space) && !Covered())
         SetHold(keyHeld, true);
     if (keyHeld && !input.GetKey(Key::Space))
         SetHold(keyHeld, false);
+}
+
+bool MovementButton::Covered() const
+{
+    const auto* rect = GetComponent<RectTransform>();
+    const UiSystem* ui = GetObject().GetWorld().FindSystem<UiSystem>();
+    if (!rect || !ui)
+        return false;
+    Vec2 corners[4];
+    rect->GetScreenCorners(corners);
+    const Vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    const SceneObject* hit = ui->Raycast(centre);
+    if (!hit)
+        return false;
+    for (const Transform* t = &hit->GetTransform(); t; t = t->Parent())
+        if (&t->GetObject() == &GetObject())
+            return false;
+    return true;
 }
 
 void MovementButton::OnDisable()

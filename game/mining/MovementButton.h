@@ -2,8 +2,10 @@
 // The on-screen movement control: pressed, the miner runs; released, he
 // stops. The UI delivers the pointer's press and release (the release comes
 // even when the pointer has slid off the button, and when the app goes
-// away); on a desktop the space bar holds it too. Pointer and space bar
-// together count as one hold: the miner stops when the last one lets go.
+// away); on a desktop the space bar holds it too, as a finger on its centre
+// would: not while something else on the UI covers that point (the start
+// panel). Pointer and space bar together count as one hold: the miner stops
+// when the last one lets go.
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -31,6 +33,8 @@ public:
 
 private:
     void SetHold(bool& which, bool held);
+    // Another element takes a pointer at the button's centre.
+    bool Covered() const;
 
     bool pointerHeld = false;
     bool keyHeld = false;

@@ -139,8 +139,8 @@ TEST(Executable, AnInputFilePlaysTheTutorialToItsEnd)
 }
 
 // The game opens on its start panel, which takes every touch: a finger on
-// the movement button does nothing until PLAY is tapped, and runs the miner
-// after it.
+// the movement button (or the space bar) does nothing until PLAY is tapped,
+// and runs the miner after it.
 TEST(Executable, TheStartPanelHoldsTheGameUntilPlayIsTapped)
 {
     const fs::path dir = WorkDir("start");
@@ -156,6 +156,8 @@ TEST(Executable, TheStartPanelHoldsTheGameUntilPlayIsTapped)
         {"no-play", "0.5 hold point 360 1080 1.5\n", "Intro", false},
         {"play", "0.5 tap element PlayButton\n1 hold point 360 1080 1\n", "InGame", true},
         {"play-by-point", "0.5 tap point 360 850\n1 hold point 360 1080 1\n", "InGame", true},
+        {"space-before-play", "0.5 hold key Space 1.5\n", "Intro", false},
+        {"space-after-play", "0.5 tap element PlayButton\n1 hold key Space 1\n", "InGame", true},
     };
     for (const Case& c : cases) {
         const fs::path run = dir / c.name;

@@ -90,6 +90,32 @@ TEST_F(MovementButtonTest, SpaceBarHoldsTheButton)
     EXPECT_FALSE(Running());
 }
 
+// The space bar is a finger on the button's centre: a panel over the button
+// (the start panel) takes it, and once the panel is gone it holds the button.
+TEST_F(MovementButtonTest, APanelOverTheButtonTakesTheSpaceBarToo)
+{
+    SceneObject* panel = Make("Start Panel");
+    panel->GetTransform().SetParent(&button->GetObject().GetTransform().Parent()->GetObject().GetTransform(), false);
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    panel->AddComponent<Image>();
+    Step();
+    input.FeedKeyDown(Key::Space);
+    Step();
+    EXPECT_FALSE(Running()) << "covered";
+    input.FeedKeyUp(Key::Space);
+    panel->SetActive(false);
+    Step(2);
+    input.FeedKeyDown(Key::Space);
+    Step();
+    EXPECT_TRUE(Running()) << "uncovered";
+    input.FeedKeyUp(Key::Space);
+    Step();
+    EXPECT_FALSE(Running());
+}
+
 // Going to the background stops the miner before the pause is told, whether
 // a finger or the space bar held the button, and coming back does not start him.
 TEST_F(MovementButtonTest, GoingAwayStopsTheMinerBeforeThePause)
