@@ -30,6 +30,95 @@ bool Routine::await_suspend(RoutineHandle parent)
     return World::Current().Routines().StartChild(Release(), parent);
 }
 
+// ---------------------------------------------------------------- frames
+
+namespace {
+// Routine frames by size, in steps of 64 bytes up to 1 KiB; each thread keeps
+// the frames it freed, a bounded number of each size, for the next routines
+// it starts. Larger frames, and every frame under the address sanitizer
+// (which must see each frame's life), go to the general allocator.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
+constexpr std::size_t FRAME_STEP = 64;
+constexpr std::size_t FRAME_CLASSES = 16;
+constexpr std::size_t KEPT_BYTES = std::size_t{1} << 20; // per size, per thread
+
+class FramePool {
+public:
+    FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    ~FramePool();
+    void Clear()
+    {
+        for (Free*& head : free)
+            while (head) {
+                Free* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+    }
+    static std::size_t Class(std::size_t size) { return (size + FRAME_STEP - 1) / FRAME_STEP - 1; }
+    void* Take(std::size_t c)
+    {
+        Free* head = free[c];
+        if (!head)
+            return ::operator new((c + 1) * FRAME_STEP);
+        free[c] = head->next;
+        --count[c];
+        return head;
+    }
+    void Give(void* frame, std::size_t c)
+    {
+        if (count[c] * (c + 1) * FRAME_STEP >= KEPT_BYTES) {
+            ::operator delete(frame);
+            return;
+        }
+        auto* f = static_cast<Free*>(frame);
+        f->next = free[c];
+        free[c] = f;
+        ++count[c];
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    Free* free[FRAME_CLASSES] = {};
+    std::size_t count[FRAME_CLASSES] = {};
+};
+
+thread_local FramePool framePool;
+// Set once the thread's pool is gone: routines destroyed later in the
+// thread's exit (a world in a static) free their frames directly.
+thread_local bool framePoolGone = false;
+
+FramePool::~FramePool()
+{
+    framePoolGone = true;
+    Clear();
+}
+
+bool Pooled(std::size_t size) { return POOLED && size <= FRAME_STEP * FRAME_CLASSES && !framePoolGone; }
+} // namespace
+
+void* RoutinePromise::operator new(std::size_t size)
+{
+    if (!Pooled(size))
+        return ::operator new(size);
+    return framePool.Take(FramePool::Class(size));
+}
+
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept
+{
+    if (!Pooled(size))
+        ::operator delete(frame);
+    else
+        framePool.Give(frame, FramePool::Class(size));
+}
+
 void RoutinePromise::unhandled_exception()
 {
     try {
@@ -96,14 +185,29 @@ RoutineId RoutineScheduler::Start(Routine routine, ObjectHandle owner)
     if (!h)
         return 0;
     const RoutineId id = nextId++;
-    h.promise().id = id;
-    entries.push_back({h, owner, id, 0, 0, false, false});
-    Owned& o = owned[Key(owner)];
-    o.ids.push_back(id);
-    ++o.live;
+    Add(h, owner, id);
     Resume(entries.size() - 1);
     Compact();
     return IsRunning(id) ? id : 0;
+}
+
+void RoutineScheduler::Add(RoutineHandle handle, ObjectHandle owner, RoutineId id)
+{
+    handle.promise().id = id;
+    // An owner often starts routine after routine: its record is kept at hand.
+    const uint64_t key = Key(owner);
+    if (!lastOwned || lastOwnerKey != key) {
+        lastOwned = &owned[key];
+        lastOwnerKey = key;
+    }
+    Owned& o = *lastOwned;
+    o.ids.push_back(id);
+    ++o.live;
+    Entry& e = entries.emplace_back(); // filled in place: no copy of a whole entry
+    e.handle = handle;
+    e.owner = owner;
+    e.record = &o;
+    e.id = id;
 }
 
 bool RoutineScheduler::StartChild(RoutineHandle child, RoutineHandle parent)
@@ -114,11 +218,7 @@ bool RoutineScheduler::StartChild(RoutineHandle child, RoutineHandle parent)
     const Entry* p = Find(parentId);
     const ObjectHandle owner = p ? p->owner : ObjectHandle{};
     const RoutineId id = nextId++;
-    child.promise().id = id;
-    entries.push_back({child, owner, id, 0, 0, false, false});
-    Owned& o = owned[Key(owner)];
-    o.ids.push_back(id);
-    ++o.live;
+    Add(child, owner, id);
     const size_t index = entries.size() - 1;
     // Run the child up to its first wait; if it ends there, the parent goes on at once.
     entries[index].running = true;
@@ -183,8 +283,11 @@ void RoutineScheduler::KillOwned(const std::vector<ObjectHandle>& owners)
         seen = last;
     }
     for (const ObjectHandle owner : owners)
-        if (auto it = owned.find(Key(owner)); it != owned.end() && it->second.live == 0)
+        if (auto it = owned.find(Key(owner)); it != owned.end() && it->second.live == 0) {
+            if (lastOwned == &it->second)
+                lastOwned = nullptr;
             owned.erase(it);
+        }
     ids.clear();
     if (ids.capacity() > idScratch.capacity())
         idScratch.swap(ids);
@@ -236,6 +339,9 @@ const RoutineScheduler::Entry* RoutineScheduler::Find(RoutineId id) const
     if (entries.empty() || id < entries.front().id || id >= nextId)
         return nullptr;
     const size_t fromEnd = static_cast<size_t>(nextId - id);
+    if (entries.size() >= fromEnd) // where it is when nothing after it has gone yet
+        if (const Entry& e = entries[entries.size() - fromEnd]; e.id == id)
+            return e.handle ? &e : nullptr;
     const auto lo = entries.begin() + static_cast<std::ptrdiff_t>(entries.size() > fromEnd ? entries.size() - fromEnd : 0);
     const auto hi = entries.begin() + static_cast<std::ptrdiff_t>(
                                           std::min<RoutineId>(entries.size(), id - entries.front().id + 1));
@@ -269,18 +375,15 @@ void RoutineScheduler::Kill(Entry& e)
     RoutineHandle h = e.handle;
     e.handle = {};
     ++holes;
-    Forget(e.owner);
+    Forget(*e.record);
     h.destroy(); // may start or stop routines: `e` is not read after this
 }
 
-void RoutineScheduler::Forget(ObjectHandle owner)
+void RoutineScheduler::Forget(Owned& o)
 {
-    const auto it = owned.find(Key(owner));
-    if (it == owned.end())
-        return;
-    // The record stays while its owner lives (StopAllOf lets it go), so that
-    // an owner starting routine after routine does not make it anew each time.
-    Owned& o = it->second;
+    // The record stays while its owner lives (StopAllOf lets it go once none
+    // of its routines is left), so that an owner starting routine after
+    // routine does not make it anew each time.
     if (--o.live == 0)
         o.ids.clear();
     else if (o.ids.size() > 2 * o.live + 8) // keep the list short
@@ -349,7 +452,15 @@ void RoutineScheduler::Compact(bool always)
 {
     // Outside the frame steps only once more than half the list is holes, so
     // that a stop costs the same however many routines run.
-    if (depth > 0 || holes == 0 || (!always && holes * 2 <= entries.size()))
+    if (depth > 0 || holes == 0)
+        return;
+    // Holes at the end go at once: a routine started and stopped leaves the
+    // list as it was.
+    while (!entries.empty() && !entries.back().handle) {
+        entries.pop_back();
+        --holes;
+    }
+    if (holes == 0 || (!always && holes * 2 <= entries.size()))
         return;
     std::erase_if(entries, [](const Entry& e) { return !e.handle; });
     holes = 0;

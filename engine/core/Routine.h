@@ -26,6 +26,7 @@
 // when its component is destroyed or its object is deactivated.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -81,6 +82,11 @@ struct RoutinePromise {
     RoutineId id = 0;
 
     Routine get_return_object() { return Routine(RoutineHandle::from_promise(*this)); }
+
+    // Frames come from per-thread free lists by size, so that starting a
+    // routine seldom reaches the general allocator.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
@@ -159,23 +165,24 @@ public:
     bool StartChild(RoutineHandle child, RoutineHandle parent);
 
 private:
+    // An owner's routines, in start order; ids of ended ones are dropped as
+    // they pile up.
+    struct Owned {
+        std::vector<RoutineId> ids;
+        size_t live = 0;
+    };
     // The list is in start order (ids only grow, and compaction keeps the
     // order), which is the order routines resume in; a stopped entry leaves
     // a hole until the next compaction.
     struct Entry {
         RoutineHandle handle;
         ObjectHandle owner;
+        Owned* record = nullptr; // the owner's record: it stays while this entry lives
         RoutineId id = 0;
         RoutineId parent = 0; // waiting on this entry's end
         RoutineId child = 0;  // the routine this one waits on
         bool running = false;
         bool stopRequested = false;
-    };
-    // An owner's routines, in start order; ids of ended ones are dropped as
-    // they pile up.
-    struct Owned {
-        std::vector<RoutineId> ids;
-        size_t live = 0;
     };
     static uint64_t Key(ObjectHandle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
 
@@ -188,12 +195,16 @@ private:
     // Kills every live routine of these owners (sorted, no repeats) in start
     // order, those started meanwhile included.
     void KillOwned(const std::vector<ObjectHandle>& owners);
-    void Forget(ObjectHandle owner);
+    void Forget(Owned& record);
+    // Lists a new routine under its owner and at the end of the list.
+    void Add(RoutineHandle handle, ObjectHandle owner, RoutineId id);
     // Drops the holes once they are many (`always`: once there are any).
     void Compact(bool always = false);
 
     std::vector<Entry> entries;
-    std::unordered_map<uint64_t, Owned> owned;
+    std::unordered_map<uint64_t, Owned> owned; // nodes stay put: entries point at them
+    Owned* lastOwned = nullptr; // the record of the owner that started a routine last
+    uint64_t lastOwnerKey = 0;
     std::vector<ObjectHandle> ownerScratch;
     std::vector<RoutineId> idScratch;
     RoutineId nextId = 1;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -402,4 +404,44 @@ TEST_F(Routines, DestroyingObjectsOneByOneStopsOnlyTheirRoutines)
     Step();
     EXPECT_EQ(log, expected);
     EXPECT_EQ(world.Routines().Count(), expected.size());
+}
+
+// Frames are reused from a pool by size: routines of many sizes, started and
+// stopped in a mixed order (one of them made on another thread), each keep
+// their own locals across their waits.
+template <size_t N>
+Routine Holding(int tag, int& damaged)
+{
+    std::array<int, N> mine;
+    mine.fill(tag);
+    for (;;) {
+        co_await NextFrame{};
+        for (int v : mine)
+            damaged += v != tag;
+        mine.fill(tag);
+    }
+}
+
+TEST_F(Routines, FramesOfEverySizeKeepTheirLocals)
+{
+    int damaged = 0;
+    using Make = Routine (*)(int, int&);
+    const Make makers[] = {Holding<1>, Holding<20>, Holding<100>, Holding<250>, Holding<2000>};
+    Routine madeElsewhere;
+    std::thread([&] { madeElsewhere = Holding<20>(-1, damaged); }).join();
+    host->StartRoutine(std::move(madeElsewhere));
+
+    std::vector<RoutineId> alive;
+    int tag = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int k = 0; k < 7; ++k, ++tag)
+            alive.push_back(host->StartRoutine(makers[static_cast<size_t>(tag) % std::size(makers)](tag, damaged)));
+        // Stop every third, oldest first, so that freed frames are taken again.
+        for (size_t i = 0; i < alive.size(); i += 3)
+            host->StopRoutine(alive[i]);
+        std::erase_if(alive, [&](RoutineId id) { return !world.Routines().IsRunning(id); });
+        Step();
+    }
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(world.Routines().Count(), alive.size() + 1);
 }
