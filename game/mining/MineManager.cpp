@@ -71,18 +71,26 @@ void MineManager::OnTriggerLeave(BoxCollider& other)
 
 Gem* MineManager::GetClosestGem(PlayerController& target)
 {
-    // Crystals destroyed since the last step leave the list here.
-    std::erase_if(gems, [](const Ref<Gem>& g) { return !g; });
+    // Crystals destroyed since the last step leave the list here; each one
+    // is looked up once.
     const Vec3 from = target.GetTransform().Position();
     positionScratch.clear();
-    for (const Ref<Gem>& g : gems)
+    size_t kept = 0;
+    for (size_t i = 0; i < gems.size(); ++i) {
+        const Gem* g = gems[i].Get();
+        if (!g)
+            continue;
+        gems[kept++] = gems[i];
         positionScratch.push_back(g->GetTransform().Position());
-    MineRules::SortByDistance(from, positionScratch, keyScratch);
-
-    gemScratch.clear();
-    for (const MineRules::DistanceKey& key : keyScratch)
-        gemScratch.push_back(gems[static_cast<size_t>(key.index)]);
-    gems.swap(gemScratch);
+    }
+    gems.resize(kept);
+    // A miner standing still finds the list in order already.
+    if (MineRules::SortByDistance(from, positionScratch, keyScratch)) {
+        gemScratch.clear();
+        for (const MineRules::DistanceKey& key : keyScratch)
+            gemScratch.push_back(gems[static_cast<size_t>(key.index)]);
+        gems.swap(gemScratch);
+    }
 
     // The choice never looks past the first crystal in reach, so only the
     // ones up to it are read.

@@ -68,7 +68,7 @@ void RadixSort(std::vector<DistanceKey>& keys)
 }
 } // namespace
 
-void SortByDistance(Vec3 from, std::span<const Vec3> positions, std::vector<DistanceKey>& keys)
+bool SortByDistance(Vec3 from, std::span<const Vec3> positions, std::vector<DistanceKey>& keys)
 {
     constexpr float FAR = std::numeric_limits<float>::infinity();
     keys.resize(positions.size());
@@ -96,9 +96,10 @@ void SortByDistance(Vec3 from, std::span<const Vec3> positions, std::vector<Dist
             // The keys sorted so far and those not yet reached both list
             // equal distances by index, which the stable radix sort keeps.
             RadixSort(keys);
-            return;
+            return true;
         }
     }
+    return moves != 0;
 }
 
 bool InReach(Vec3 miner, Vec3 crystal, float reachX, float reachZ)

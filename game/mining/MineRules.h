@@ -26,8 +26,9 @@ struct Candidate {
 // needed), and a distance that is not a number counts as infinitely far.
 // Linear in the number of crystals; about one pass on a list sorted from the
 // same place a step ago.
-// `keys` is resized to the number of positions and reused.
-void SortByDistance(engine::Vec3 from, std::span<const engine::Vec3> positions, std::vector<DistanceKey>& keys);
+// `keys` is resized to the number of positions and reused. False when the
+// positions were in order already (every key's index is its place).
+bool SortByDistance(engine::Vec3 from, std::span<const engine::Vec3> positions, std::vector<DistanceKey>& keys);
 
 // Within the rectangle of reach in the world X-Z plane centred on the miner;
 // both comparisons are strict, the height never counts.

@@ -40,7 +40,7 @@ TEST(MineRulesSort, NearestFirstAndTiesKeepTheirOrder)
 {
     const std::vector<Vec3> positions{{3, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {2, 0, 0}};
     std::vector<MineRules::DistanceKey> keys;
-    MineRules::SortByDistance(Vec3{0, 0, 0}, positions, keys);
+    EXPECT_TRUE(MineRules::SortByDistance(Vec3{0, 0, 0}, positions, keys)) << "the order changed";
     std::vector<int> order;
     for (const auto& k : keys)
         order.push_back(k.index);
@@ -51,7 +51,7 @@ TEST(MineRulesSort, NearestFirstAndTiesKeepTheirOrder)
     std::vector<Vec3> sorted;
     for (int i : order)
         sorted.push_back(positions[static_cast<size_t>(i)]);
-    MineRules::SortByDistance(Vec3{0, 0, 0}, sorted, keys);
+    EXPECT_FALSE(MineRules::SortByDistance(Vec3{0, 0, 0}, sorted, keys)) << "nothing to reorder";
     for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(keys[i].index, static_cast<int>(i)) << "sorted position " << i;
 }
@@ -70,10 +70,13 @@ std::vector<int> StableOrder(Vec3 from, const std::vector<Vec3>& positions)
     return order;
 }
 
-std::vector<int> SortedOrder(Vec3 from, const std::vector<Vec3>& positions)
+// `changed`: what the sort said of the order.
+std::vector<int> SortedOrder(Vec3 from, const std::vector<Vec3>& positions, bool* changed = nullptr)
 {
     std::vector<MineRules::DistanceKey> keys;
-    MineRules::SortByDistance(from, positions, keys);
+    const bool moved = MineRules::SortByDistance(from, positions, keys);
+    if (changed)
+        *changed = moved;
     std::vector<int> order;
     for (const auto& k : keys)
         order.push_back(k.index);
@@ -126,8 +129,11 @@ TEST(MineRulesSort, StepAfterStepTheListMatchesAStableSort)
     for (int step = 0; step < 60; ++step) {
         // Every fourth step on a lattice point (ties), the others in between.
         miner = step % 4 == 0 ? Vec3{static_cast<float>(step / 4 - 7), 0, 1} : miner + Vec3{0.25f, 0, 0.01f};
-        const std::vector<int> order = SortedOrder(miner, positions);
+        bool changed = false;
+        const std::vector<int> order = SortedOrder(miner, positions, &changed);
         ASSERT_EQ(order, StableOrder(miner, positions)) << "step " << step;
+        // The zone keeps its list as it is when the sort says nothing moved.
+        ASSERT_EQ(changed, !std::is_sorted(order.begin(), order.end())) << "step " << step;
         std::vector<Vec3> next;
         for (int i : order)
             next.push_back(positions[static_cast<size_t>(i)]);
