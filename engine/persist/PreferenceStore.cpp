@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -423,7 +424,9 @@ bool MoveAside(const std::filesystem::path& path, std::filesystem::path& moved, 
 //
 // The main thread hands each write over by pushing it onto a lock-free list
 // (one compare-and-swap), so a write never waits for the worker, whatever the
-// worker is doing or however the system schedules it. The worker takes the
+// worker is doing or however the system schedules it: no lock is shared with
+// it, no memory is freed by the other thread, and, while writes keep coming,
+// no system call is made to wake it (it looks for them every 2 ms). The worker takes the
 // whole list at once and folds it into one change per key (plus whether
 // everything is wiped first): that is the state the writes in order lead to,
 // and it is committed as one transaction, so the file moves from one state of
@@ -453,17 +456,14 @@ public:
         if (thread.joinable())
             thread.join();
         Disconnect();
-        for (Node* n = inbox.exchange(nullptr); n;) {
-            Node* next = n->next;
-            delete n;
-            n = next;
-        }
+        for (Node* list : {inbox.exchange(nullptr), returned.exchange(nullptr), spare})
+            DeleteAll(list);
     }
 
     // Main thread.
     void Put(std::string_view key, const Value* value)
     {
-        auto* n = new Node;
+        Node* n = Fresh();
         n->op = value ? Op::Put : Op::Erase;
         n->key.assign(key.data() ? key.data() : "", key.size());
         if (value)
@@ -474,7 +474,7 @@ public:
     // Main thread.
     void Wipe()
     {
-        auto* n = new Node;
+        Node* n = Fresh();
         n->op = Op::Wipe;
         Post(n);
     }
@@ -539,21 +539,62 @@ private:
         Value value;
     };
 
+    static void DeleteAll(Node* n)
+    {
+        while (n) {
+            Node* next = n->next;
+            delete n;
+            n = next;
+        }
+    }
+
+    // Main thread: a node for the next write. Nodes go back and forth
+    // between the two threads and keep their text buffers, so a steady run
+    // of writes allocates nothing, and neither thread ever frees memory the
+    // other one allocated (which would make each wait on the other's
+    // allocator).
+    Node* Fresh()
+    {
+        if (!spare) {
+            spare = returned.exchange(nullptr, std::memory_order_acquire);
+            // Only a few are kept (after a burst of writes, say).
+            size_t kept = 0;
+            for (Node* n = spare; n; n = n->next)
+                if (++kept == KEPT_NODES) {
+                    DeleteAll(n->next);
+                    n->next = nullptr;
+                    break;
+                }
+        }
+        if (!spare)
+            return new Node;
+        Node* n = spare;
+        spare = n->next;
+        n->next = nullptr;
+        return n;
+    }
+
     void Post(Node* n)
     {
         n->seq = ++posted;
         n->next = inbox.load(std::memory_order_relaxed);
-        while (!inbox.compare_exchange_weak(n->next, n, std::memory_order_release, std::memory_order_relaxed)) {
+        // Sequentially consistent, as is the worker's going to sleep: either
+        // it sees this write before it sleeps, or this sees it asleep.
+        while (!inbox.compare_exchange_weak(n->next, n, std::memory_order_seq_cst, std::memory_order_relaxed)) {
         }
-        Wake();
+        if (asleep.load(std::memory_order_seq_cst))
+            Wake();
         CommitHere(false);
     }
 
-    // Wakes the worker; a system call only when it is asleep.
+    // Wakes the worker at once.
     void Wake()
     {
-        signal.fetch_add(1, std::memory_order_release);
-        signal.notify_one();
+        {
+            std::lock_guard lock(sleepMutex);
+            wakeRequested = true;
+        }
+        wake.notify_one();
     }
 
     // Worker: folds what was handed over into `pending`, oldest first.
@@ -571,26 +612,39 @@ private:
             oldest = n;
             n = next;
         }
-        for (n = oldest; n;) {
-            switch (n->op) {
-            case Op::Wipe:
+        // The nodes are copied from, not moved from: their buffers go back
+        // to the main thread with them.
+        Node* last = nullptr;
+        for (n = oldest; n; last = n, n = n->next) {
+            if (n->op == Op::Wipe) {
                 pending.changes.clear();
                 pending.wipe = true;
-                break;
-            case Op::Put: pending.changes.insert_or_assign(std::move(n->key), std::move(n->value)); break;
-            case Op::Erase: pending.changes.insert_or_assign(std::move(n->key), std::nullopt); break;
+                continue;
             }
-            Node* next = n->next;
-            delete n;
-            n = next;
+            auto it = pending.changes.find(n->key);
+            if (it == pending.changes.end())
+                it = pending.changes.try_emplace(n->key).first;
+            if (n->op == Op::Put)
+                it->second = n->value;
+            else
+                it->second.reset();
+        }
+        last->next = returned.load(std::memory_order_relaxed);
+        while (!returned.compare_exchange_weak(last->next, oldest, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
         }
         return newest;
     }
 
     void Run()
     {
+        auto lastWork = std::chrono::steady_clock::now();
         for (;;) {
-            const uint32_t seen = signal.load(std::memory_order_acquire);
+            {
+                // Whatever a wake asked for so far is looked at below.
+                std::lock_guard lock(sleepMutex);
+                wakeRequested = false;
+            }
             bool tryNow = false, stop = false;
             {
                 std::lock_guard lock(mutex);
@@ -601,10 +655,25 @@ private:
                 if (tryNow)
                     retry = false;
             }
-            if (!Step(tryNow)) {
-                if (stop)
-                    return;
-                signal.wait(seen, std::memory_order_acquire);
+            if (Step(tryNow)) {
+                lastWork = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (stop)
+                return;
+            // While writes keep coming the worker looks for them on its own
+            // every few milliseconds, so that a write never wakes it: waking
+            // a thread is a system call, and the woken thread may take the
+            // main thread's processor for the length of a commit. After a
+            // quiet spell it sleeps until the next write wakes it.
+            std::unique_lock lock(sleepMutex);
+            if (std::chrono::steady_clock::now() - lastWork < AWAKE_AFTER_WORK) {
+                wake.wait_for(lock, LOOK_EVERY, [&] { return wakeRequested; });
+            } else {
+                asleep.store(true, std::memory_order_seq_cst);
+                if (!inbox.load(std::memory_order_seq_cst))
+                    wake.wait(lock, [&] { return wakeRequested; });
+                asleep.store(false, std::memory_order_relaxed);
             }
         }
     }
@@ -757,8 +826,19 @@ private:
     sqlite3_stmt* wipeStmt = nullptr;
 
     // Handed over by the main thread.
-    std::atomic<Node*> inbox{nullptr};
-    std::atomic<uint32_t> signal{0}; // changes whenever the worker has something to look at
+    // The three words both threads touch share one cache line, so that a
+    // write moves one line between the processors, not three.
+    alignas(64) std::atomic<Node*> inbox{nullptr};
+    std::atomic<Node*> returned{nullptr}; // taken, back for the main thread to use again
+    std::atomic<bool> asleep{false};      // the worker waits for a wake (see Run())
+    alignas(64) Node* spare = nullptr;    // main thread only
+    static constexpr size_t KEPT_NODES = 64;
+    // How the worker waits for work (see Run()).
+    static constexpr std::chrono::milliseconds LOOK_EVERY{2};
+    static constexpr std::chrono::seconds AWAKE_AFTER_WORK{1};
+    std::mutex sleepMutex; // held only around the worker's going to sleep, never while it works
+    std::condition_variable wake;
+    bool wakeRequested = false;
     uint64_t posted = 0;             // writes handed over (main thread only)
     // The worker's own.
     Batch pending;      // folded, not yet committed
