@@ -69,11 +69,13 @@ struct KillRun {
     int64_t killedAtNs = 0;
     int status = 0;
     int64_t slowestDiskNs = 0; // the slowest synced write beside the store during the run
+    int64_t latestWakeNs = 0;  // the longest a thread beside it waited for a processor after a sleep
 };
 
-// Times synced writes of one page beside the store while `running`: a commit
-// cannot be faster than the disk, and a loaded machine can make it far
-// slower than usual.
+// Times synced writes of one page beside the store while `running`, and how
+// late its thread wakes from a short sleep: a commit cannot be faster than
+// the disk, nor start before the worker gets a processor, and a loaded
+// machine can make either far slower than usual.
 class DiskProbe {
 public:
     explicit DiskProbe(const std::filesystem::path& folder) : file(folder / "probe")
@@ -85,26 +87,30 @@ public:
                 const int64_t start = NowNs();
                 if (pwrite(fd, page.data(), page.size(), 0) < 0 || fdatasync(fd) != 0)
                     break;
-                slowest = std::max(slowest.load(), NowNs() - start);
+                const int64_t written = NowNs();
+                slowest = std::max(slowest.load(), written - start);
                 usleep(2000);
+                latestWake = std::max(latestWake.load(), NowNs() - written - 2000000);
             }
             if (fd >= 0)
                 close(fd);
         });
     }
     // Stops the probe; its thread is gone before the next fork.
-    int64_t Stop()
+    void Stop(KillRun& run)
     {
         running = false;
         thread.join();
         unlink(file.c_str());
-        return slowest;
+        run.slowestDiskNs = slowest;
+        run.latestWakeNs = latestWake;
     }
 
 private:
     std::filesystem::path file;
     std::atomic<bool> running{true};
     std::atomic<int64_t> slowest{0};
+    std::atomic<int64_t> latestWake{0};
     std::thread thread;
 };
 
@@ -132,8 +138,10 @@ KillRun KillOnce(const std::filesystem::path& file, bool flushEach, std::mt19937
         run.reports.push_back(r);
         return true;
     };
-    // Wait for the child to be writing, then kill it at a random moment.
-    while (run.reports.empty() && readReports(5000)) {
+    // Wait for the child to be writing (opening the store takes a few synced
+    // writes, which a busy disk can make last seconds), then kill it at a
+    // random moment.
+    while (run.reports.empty() && readReports(60000)) {
     }
     const int64_t killAt = NowNs() + std::uniform_int_distribution<int64_t>(1, flushEach ? 60 : 100)(random) * 1000000;
     while (NowNs() < killAt)
@@ -141,7 +149,7 @@ KillRun KillOnce(const std::filesystem::path& file, bool flushEach, std::mt19937
     run.killedAtNs = NowNs();
     kill(pid, SIGKILL);
     waitpid(pid, &run.status, 0);
-    run.slowestDiskNs = probe.Stop();
+    probe.Stop(run);
     while (readReports(0)) {
     }
     close(fds[0]);
@@ -159,31 +167,35 @@ TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     // Values set this long before the kill must be on disk even unflushed.
-    // A write waits at most for the commit in progress and its own; on a disk
-    // slower than a few milliseconds (a loaded machine) that takes longer.
+    // A write waits at most for the worker's next look (2 ms), the commit in
+    // progress and its own; on a disk slower than a few milliseconds, or a
+    // machine so loaded that a thread waits that long for a processor, it
+    // takes longer: the allowance grows by what the probe saw in the run.
     constexpr int64_t GRACE_NS = 50 * 1000000;
-    int64_t slowestDisk = 0;
+    int64_t slowestDisk = 0, latestWake = 0;
 
     int kills = 0, promised = 0;
     for (int round = 0; round < KILLS; ++round) {
         const KillRun run = KillOnce(file, flushEach, random);
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL)
             << "round " << round << ": the child ended by itself (status " << run.status << ")";
-        ASSERT_FALSE(run.reports.empty()) << "round " << round;
+        ASSERT_FALSE(run.reports.empty()) << "round " << round << ": the child reported nothing in a minute";
         ++kills;
 
         log.Clear();
         ASSERT_EQ(store.Open(file), PreferenceOpen::Opened) << "round " << round;
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << "round " << round;
         slowestDisk = std::max(slowestDisk, run.slowestDiskNs);
-        const int64_t grace = std::max(GRACE_NS, 2 * run.slowestDiskNs + 5 * 1000000);
+        latestWake = std::max(latestWake, run.latestWakeNs);
+        const int64_t grace = std::max(GRACE_NS, 2 * run.slowestDiskNs + 2 * run.latestWakeNs + 7 * 1000000);
         for (const Report& r : run.reports) {
             if (!flushEach && r.atNs > run.killedAtNs - grace)
                 continue;
             ++promised;
             ASSERT_EQ(store.GetInt(Key(r.n), -1), r.n)
                 << "round " << round << ": value " << r.n << ", set " << (run.killedAtNs - r.atNs) / 1000000
-                << " ms before the kill, was lost (slowest synced write " << run.slowestDiskNs / 1000000 << " ms)";
+                << " ms before the kill, was lost (slowest synced write " << run.slowestDiskNs / 1000000
+                << " ms, latest wake " << run.latestWakeNs / 1000000 << " ms)";
         }
         // The file holds the state after some write of the run: k0..kM with
         // no gap and nothing after, and `last` is M or (killed between the
@@ -198,7 +210,8 @@ TEST_P(StoreKill, EveryPromisedValueSurvivesAndTheFileOpensCleanly)
         store.Close();
     }
     std::cout << "  " << kills << " kills survived, " << promised
-              << " promised values checked, 0 lost (slowest synced write " << slowestDisk / 1000000.0 << " ms)\n";
+              << " promised values checked, 0 lost (slowest synced write " << slowestDisk / 1000000.0
+              << " ms, latest wake " << latestWake / 1000000.0 << " ms)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoreKill, testing::Bool(),

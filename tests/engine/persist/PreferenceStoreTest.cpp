@@ -104,18 +104,25 @@ TEST_F(PreferenceStoreTest, WritesReachTheFileWithoutWaitingAndFlushWaitsForThem
     EXPECT_TRUE(store.IsPersistent());
     EXPECT_EQ(store.File(), file);
 
-    // Nobody flushes: the worker commits on its own, a moment later.
+    // Nobody flushes: the worker commits on its own, a moment later; also
+    // after a quiet spell, in which the worker sleeps until a write wakes it.
+    const auto reachesTheFile = [&](int money) {
+        bool seen = false;
+        for (int i = 0; i < 500 && !seen; ++i) {
+            PreferenceStore other;
+            EXPECT_EQ(other.Open(file), PreferenceOpen::Opened);
+            seen = other.GetInt("CurrentMoney", 0) == money;
+            other.Close();
+            if (!seen)
+                usleep(10000);
+        }
+        return seen;
+    };
+    store.SetInt("CurrentMoney", 39);
+    EXPECT_TRUE(reachesTheFile(39)) << "a write did not reach the file without a flush";
+    usleep(1500000);
     store.SetInt("CurrentMoney", 40);
-    bool seen = false;
-    for (int i = 0; i < 500 && !seen; ++i) {
-        PreferenceStore other;
-        ASSERT_EQ(other.Open(file), PreferenceOpen::Opened);
-        seen = other.GetInt("CurrentMoney", 0) == 40;
-        other.Close();
-        if (!seen)
-            usleep(10000);
-    }
-    EXPECT_TRUE(seen) << "a write did not reach the file without a flush";
+    EXPECT_TRUE(reachesTheFile(40)) << "a write after a quiet spell did not reach the file without a flush";
 
     // After Flush() a second connection sees every write made before it.
     store.SetString("SaveGame", "{}");
@@ -153,6 +160,9 @@ TEST_F(PreferenceStoreTest, QuickRunsOfWritesEndInTheirLastState)
     store.SetFloat("d", 0.5f);
     for (int i = 0; i < 200; ++i)
         store.SetInt("counter", i);
+    // Texts of every length through the same handover buffers.
+    for (int i = 0; i < 300; ++i)
+        store.SetString("text", std::string(static_cast<size_t>((i * 37) % 90), static_cast<char>('a' + i % 26)));
     store.Close();
 
     ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
@@ -161,7 +171,8 @@ TEST_F(PreferenceStoreTest, QuickRunsOfWritesEndInTheirLastState)
     EXPECT_FALSE(store.HasKey("c"));
     EXPECT_EQ(store.GetFloat("d", 0), 0.5f);
     EXPECT_EQ(store.GetInt("counter", -1), 199);
-    EXPECT_EQ(store.Count(), 3u);
+    EXPECT_EQ(store.GetString("text"), std::string((299 * 37) % 90, static_cast<char>('a' + 299 % 26)));
+    EXPECT_EQ(store.Count(), 4u);
 }
 
 // Values another program (or an older build) left in the file, beyond what
