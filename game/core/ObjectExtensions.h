@@ -2,7 +2,7 @@
 // Log shorthands on any value, with an optional context object. No prefix or
 // formatting is added to the message; the entry carries the caller's place.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 #include <string_view>
