@@ -95,10 +95,12 @@ protected:
         ui = Find<UiManager>();
         button = Find<MovementButton>();
         soundAssets = Find<SoundAssetManager>();
-        ASSERT_TRUE(miner && stack && zone && area && shop && panel && ui && button && soundAssets);
+        ASSERT_TRUE(miner && stack && zone && area && shop && panel && ui && button && soundAssets)
+            << "the fixture scene lacks one of the loop's components";
         ASSERT_TRUE(soundAssets->gemSoundAsset.mine && soundAssets->gemSoundAsset.drop &&
                     soundAssets->gemSoundAsset.stack && soundAssets->updateSoundAsset.updateSound &&
-                    soundAssets->changeSoundAsset.cash && soundAssets->changeSoundAsset.cart);
+                    soundAssets->changeSoundAsset.cash && soundAssets->changeSoundAsset.cart)
+            << "the fixture's sound asset manager lacks one of its sounds";
         Step(2);
     }
 

@@ -59,7 +59,7 @@ TEST_F(CameraTest, FollowsItsObjectsPlacementButNotItsScale)
 TEST_F(CameraTest, PointInTheCamerasOwnPlaneStaysFinite)
 {
     const Vec3 v = cam->WorldToViewportPoint({1, 1, 0});
-    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << "viewport point " << v.x << ", " << v.y;
     EXPECT_EQ(v.z, 0.0f);
 }
 

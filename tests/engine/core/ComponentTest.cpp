@@ -236,7 +236,7 @@ TEST_F(Lifecycle, ManyDestroysInOneFrameAllRunAndFree)
     for (auto& r : doomed)
         EXPECT_FALSE(r) << "a component of a destroyed object is still alive after the frame";
     EXPECT_FALSE(kept[0]);
-    EXPECT_TRUE(kept[1] && kept[2]);
+    EXPECT_TRUE(kept[1] && kept[2]) << "a component that was not destroyed is gone";
     EXPECT_EQ(world.Objects().size(), 3u);
     Step();
     EXPECT_EQ(Take(), (V{"k.physics", "k.physics", "k.frame", "k.frame", "k.late", "k.late"}));

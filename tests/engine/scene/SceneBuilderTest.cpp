@@ -93,7 +93,7 @@ TEST_F(SceneFileTest, LoadedSceneHasItsHierarchyPlacementAndValues)
     const SceneObject* first = Named(world, "First Child");
     const SceneObject* second = Named(world, "Second Child");
     const SceneObject* grandchild = Named(world, "Grandchild");
-    ASSERT_TRUE(root && first && second && grandchild);
+    ASSERT_TRUE(root && first && second && grandchild) << "the built scene lacks one of its four objects";
     EXPECT_EQ(root->GetScene(), handle.Get());
     EXPECT_EQ(root->Tag(), "Player");
     EXPECT_EQ(root->Layer(), 8);

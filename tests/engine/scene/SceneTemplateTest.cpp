@@ -28,7 +28,7 @@ TEST_F(SceneFileTest, TemplateCopiesPointInsideThemselves)
     Scene* scene = world.CreateScene("Mine");
     SceneObject* a = gem->Instantiate(scene);
     SceneObject* b = gem->Instantiate(scene);
-    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a && b) << "the template made no copy";
     ASSERT_NE(a, b);
 
     for (SceneObject* copy : {a, b}) {

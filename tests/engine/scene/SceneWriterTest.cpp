@@ -181,7 +181,7 @@ TEST_F(SceneWriterTest, AReferenceOutOfTheSceneIsReportedAndWrittenAsNull)
 {
     Scene* a = Build(R"({"objects": [{"id": 1, "name": "A", "components": [{"class": "SceneProbe"}]}]})", "A");
     Scene* b = Build(R"({"objects": [{"id": 1, "name": "Elsewhere"}]})", "B");
-    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a && b) << "one of the two scenes did not build";
     a->RootObjects().front()->GetComponent<SceneProbe>()->target = b->RootObjects().front();
     std::vector<SceneFileError> problems;
     const auto out = nlohmann::json::parse(SceneWriter::Write(*a, {}, problems));

@@ -220,7 +220,8 @@ TEST_F(WorldTest, TheGameShipsOneAssetOfEveryConfiguration)
     EXPECT_FALSE(log.Contains(LogLevel::Info, "Multiple configuration files found"));
     const EditorSettingsConfig* editor = EditorSettingsConfig::FetchMe();
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->enableQuickDeployBtn && editor->enableOpenConfigBrowserBtn && editor->enableOpenBuildValidatorBtn);
+    EXPECT_TRUE(editor->enableQuickDeployBtn && editor->enableOpenConfigBrowserBtn && editor->enableOpenBuildValidatorBtn)
+        << "the shipped editor settings switch one of the three buttons off";
     ConfigHandler::ClearCache();
 }
 

@@ -29,7 +29,7 @@ protected:
         ruby = Resources::Load<Mineral>("Minerals/Ruby");
         emerald = Resources::Load<Mineral>("Minerals/Emerald");
         boulder = Resources::Load<Mineral>("Minerals/Boulder");
-        ASSERT_TRUE(ruby && emerald && boulder);
+        ASSERT_TRUE(ruby && emerald && boulder) << "a mineral of the fixture's resources did not load";
     }
 
     // A crystal that has already landed on top of the stack.

@@ -60,7 +60,7 @@ TEST_F(ContentTest, OnePickaxePerKindWithTablesCoveringEveryLevel)
         const PickaxeController* controller = model->GetComponent<PickaxeController>();
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->pickaxeSetter, p);
-        EXPECT_TRUE(controller->topPart && controller->botPart);
+        EXPECT_TRUE(controller->topPart && controller->botPart) << "the pickaxe model lacks its head or its handle";
     }
     EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3}));
 }

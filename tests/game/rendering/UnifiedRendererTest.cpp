@@ -332,7 +332,8 @@ TEST_F(UnifiedRendererTest, AnUnsupportedTypeIsRefusedButTheBlocksAreStillRebuil
         << "once when the entry is made, once for the value";
     EXPECT_EQ(Entries()[1].typeName, "Vec3");
     EXPECT_EQ(BlockColor(1), BLUE);
-    EXPECT_FALSE(renderer->PropertyBlock(0) && renderer->PropertyBlock(0)->HasProperty("_Offset"));
+    EXPECT_FALSE(renderer->PropertyBlock(0) && renderer->PropertyBlock(0)->HasProperty("_Offset"))
+        << "a value of an unsupported type reached the block";
 }
 
 TEST_F(UnifiedRendererTest, GettingAsAnotherTypeGivesTheDefault)

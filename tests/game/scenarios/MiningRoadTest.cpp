@@ -42,7 +42,7 @@ protected:
         ruby = Resources::Load<Mineral>("Minerals/Ruby");
         emerald = Resources::Load<Mineral>("Minerals/Emerald");
         boulder = Resources::Load<Mineral>("Minerals/Boulder");
-        ASSERT_TRUE(ruby && emerald && boulder);
+        ASSERT_TRUE(ruby && emerald && boulder) << "a mineral of the fixture's resources did not load";
     }
 
     Gem* Lay(const char* name, Mineral* mineral, Vec3 position)
@@ -211,7 +211,7 @@ TEST_F(MiningTest, LargeCrystalTakesTwoEntriesAndGivesBackTwoSlots)
     EXPECT_EQ(stack->stackCount, 0);
     Let();
     Step(40);
-    ASSERT_TRUE(Listed(big) || miner->isMining);
+    ASSERT_TRUE(Listed(big) || miner->isMining) << "the large crystal sent home is neither in the zone nor being mined";
     StepUntil([&] { return stack->gemList.size() == 2 && !miner->isMining; });
     EXPECT_EQ(stack->gemList.size(), 2u);
     EXPECT_EQ(stack->gemList[0].Get(), big);

@@ -81,7 +81,7 @@ protected:
         sounds = static_cast<SoundManager*>(PersistentBehaviourSetup::CreatePersistentInstance(SoundManager::StaticType()));
         downSound = Resources::Load<SoundAsset>("Sounds/mine");
         upSound = Resources::Load<SoundAsset>("Sounds/cash");
-        ASSERT_TRUE(downSound && upSound);
+        ASSERT_TRUE(downSound && upSound) << "the game's mine or cash sound did not load";
     }
     size_t Played() const { return sounds ? sounds->GetCurrentHandles().size() : 0; }
     void Press(Vec2 at)
