@@ -40,6 +40,7 @@ struct RenderStats {
     int shadowTriangles = 0; // of triangles, in the shadow pass
     int culled = 0;          // objects left out of the camera's view
     bool shadowMapReused = false; // nothing it shows had changed, so it was not drawn again
+    bool shadowMapPart = false;   // only the part where casters moved was drawn again
     double cpuMilliseconds = 0; // CPU time of drawing the frame, the added passes included, the present excluded
     long frames = 0;            // frames drawn so far
 };

@@ -257,6 +257,20 @@ struct Blended {
     float depth;
 };
 
+// A thing that casts a shadow, as the shadow map saw it: its mesh and
+// placement, and the square of the map it covers (in texels, x0 y0 x1 y1).
+struct Caster {
+    const Mesh* mesh;
+    uint64_t version;
+    Instance instance;
+    float depth; // along the light
+    float rect[4];
+    bool SameShadow(const Caster& o) const
+    {
+        return mesh == o.mesh && version == o.version && std::memcmp(instance.rows, o.instance.rows, sizeof instance.rows) == 0;
+    }
+};
+
 struct Geometry {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -377,7 +391,9 @@ struct SceneRenderer::State {
     std::unordered_map<const Mesh*, size_t> shadowIndex;
     std::vector<Blended> blended;
     std::vector<uint8_t> upload;
-    std::vector<uint8_t> shadowSignature, shadowSignatureScratch; // what the shadow map shows
+    // What the shadow map shows: its frame and its casters, as last drawn.
+    std::vector<Caster> casters, drawnCasters;
+    glm::mat4 drawnLightViewProj{0.0f};
     std::vector<uint32_t> order;
 
     explicit State(GraphicsContext& c) : context(c), api(c.Api()) {}
@@ -729,7 +745,9 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         b.depths.clear();
     }
     st.blended.clear();
+    st.casters.clear();
     int culled = 0;
+    const int mapSize = std::max(64, settings.shadowMapSize);
 
     st.meshRenderers.clear();
     world.FindComponents(st.meshRenderers);
@@ -813,13 +831,19 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
                 continue; // blended things cast no shadow
         }
         if (casts) {
-            auto [it, added] = st.shadowIndex.try_emplace(mesh, st.shadowBatches.size());
-            if (added)
-                st.shadowBatches.push_back({{mesh, nullptr, 0, DEPTH_ONLY}, {}, {}, 0, 0});
-            Batch& b = st.shadowBatches[it->second];
-            b.instances.push_back(inst);
-            // Nearest the sun first.
-            b.depths.push_back(Vec3::Dot(centre, lightFwd));
+            Caster& c = st.casters.emplace_back();
+            c.mesh = mesh;
+            c.version = mesh->Version();
+            c.instance = inst;
+            c.depth = Vec3::Dot(centre, lightFwd);
+            const glm::vec4 p = lightViewProj * glm::vec4(G(centre), 1.0f);
+            const float cx = (p.x * 0.5f + 0.5f) * static_cast<float>(mapSize);
+            const float cy = (p.y * 0.5f + 0.5f) * static_cast<float>(mapSize);
+            const float half = radius / texelWorld;
+            c.rect[0] = cx - half;
+            c.rect[1] = cy - half;
+            c.rect[2] = cx + half;
+            c.rect[3] = cy + half;
         }
     }
 
@@ -910,6 +934,66 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     };
     for (Batch& b : st.batches)
         sortBatch(b);
+
+    // --- what of the shadow map is drawn again: nothing while its frame and
+    // its casters are as last drawn; where casters changed when that is a
+    // small part of it (their old and new squares); else all of it.
+    enum class ShadowDraw { None, Part, All } shadowDraw = ShadowDraw::None;
+    int dirty[4] = {0, 0, mapSize, mapSize}; // x0 y0 x1 y1 in texels
+    if (shadows) {
+        const bool sameFrame = st.shadowFbo && st.shadowSize == mapSize && st.drawnLightViewProj == lightViewProj &&
+                               st.drawnCasters.size() == st.casters.size();
+        if (!sameFrame) {
+            shadowDraw = ShadowDraw::All;
+        } else {
+            float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+            auto grow = [&box](const float r[4]) {
+                box[0] = std::min(box[0], r[0]);
+                box[1] = std::min(box[1], r[1]);
+                box[2] = std::max(box[2], r[2]);
+                box[3] = std::max(box[3], r[3]);
+            };
+            for (size_t i = 0; i < st.casters.size(); ++i)
+                if (!st.casters[i].SameShadow(st.drawnCasters[i])) {
+                    grow(st.drawnCasters[i].rect);
+                    grow(st.casters[i].rect);
+                }
+            if (box[0] <= box[2]) {
+                // Whole texels, with a margin.
+                dirty[0] = std::max(0, static_cast<int>(std::floor(box[0])) - 2);
+                dirty[1] = std::max(0, static_cast<int>(std::floor(box[1])) - 2);
+                dirty[2] = std::min(mapSize, static_cast<int>(std::ceil(box[2])) + 2);
+                dirty[3] = std::min(mapSize, static_cast<int>(std::ceil(box[3])) + 2);
+                const long area = static_cast<long>(dirty[2] - dirty[0]) * (dirty[3] - dirty[1]);
+                if (dirty[0] < dirty[2] && dirty[1] < dirty[3])
+                    shadowDraw = area * 2 > static_cast<long>(mapSize) * mapSize ? ShadowDraw::All : ShadowDraw::Part;
+            }
+        }
+        if (shadowDraw == ShadowDraw::All) {
+            dirty[0] = dirty[1] = 0;
+            dirty[2] = dirty[3] = mapSize;
+        }
+        // The casters that touch the part drawn, by mesh, nearest the sun first.
+        if (shadowDraw != ShadowDraw::None)
+            for (const Caster& c : st.casters) {
+                if (shadowDraw == ShadowDraw::Part && (c.rect[2] < static_cast<float>(dirty[0]) ||
+                                                        c.rect[0] > static_cast<float>(dirty[2]) ||
+                                                        c.rect[3] < static_cast<float>(dirty[1]) ||
+                                                        c.rect[1] > static_cast<float>(dirty[3])))
+                    continue;
+                auto [it, added] = st.shadowIndex.try_emplace(c.mesh, st.shadowBatches.size());
+                if (added)
+                    st.shadowBatches.push_back({{c.mesh, nullptr, 0, DEPTH_ONLY}, {}, {}, 0, 0});
+                Batch& b = st.shadowBatches[it->second];
+                b.instances.push_back(c.instance);
+                b.depths.push_back(c.depth);
+            }
+        st.drawnCasters.swap(st.casters);
+        st.drawnLightViewProj = lightViewProj;
+    } else {
+        st.drawnCasters.clear();
+        st.drawnLightViewProj = glm::mat4(0.0f);
+    }
     for (Batch& b : st.shadowBatches)
         sortBatch(b);
     std::vector<Batch*> opaque;
@@ -969,40 +1053,16 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     glFrontFace(GL_CW); // clockwise in the world stays clockwise through the view's mirror: see Mesh.h
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The shadow map is drawn again only when what it shows changed: the
-    // casters (their meshes and placements), the light or the map's frame.
-    bool shadowsCurrent = false;
-    if (shadows) {
-        std::vector<uint8_t>& sig = st.shadowSignatureScratch;
-        sig.clear();
-        auto put = [&sig](const void* data, size_t bytes) {
-            const auto* b = static_cast<const uint8_t*>(data);
-            sig.insert(sig.end(), b, b + bytes);
-        };
-        put(glm::value_ptr(lightViewProj), sizeof(float) * 16);
-        const int size = std::max(64, settings.shadowMapSize);
-        put(&size, sizeof size);
-        for (const Batch& b : st.shadowBatches) {
-            if (b.instances.empty())
-                continue;
-            const Mesh* m = b.key.mesh;
-            const uint64_t version = m->Version();
-            const size_t count = b.instances.size();
-            put(&m, sizeof m);
-            put(&version, sizeof version);
-            put(&count, sizeof count);
-            put(st.upload.data() + b.offset, count * sizeof(Instance));
-        }
-        shadowsCurrent = st.shadowFbo && sig == st.shadowSignature;
-        if (!shadowsCurrent)
-            st.shadowSignature.swap(sig);
-    }
-    stats.shadowMapReused = shadowsCurrent;
-    if (shadows && !shadowsCurrent) {
-        const int size = std::max(64, settings.shadowMapSize);
-        st.EnsureShadowMap(size);
+    stats.shadowMapReused = shadows && shadowDraw == ShadowDraw::None;
+    stats.shadowMapPart = shadowDraw == ShadowDraw::Part;
+    if (shadowDraw != ShadowDraw::None) {
+        st.EnsureShadowMap(mapSize);
         glBindFramebuffer(GL_FRAMEBUFFER, st.shadowFbo);
-        glViewport(0, 0, size, size);
+        glViewport(0, 0, mapSize, mapSize);
+        if (shadowDraw == ShadowDraw::Part) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(dirty[0], dirty[1], dirty[2] - dirty[0], dirty[3] - dirty[1]);
+        }
         glClear(GL_DEPTH_BUFFER_BIT);
         // Back faces into the map, pushed a little further: lit faces do not shadow themselves.
         glCullFace(GL_FRONT);
@@ -1015,6 +1075,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
                 if (!b.instances.empty())
                     draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), true, true);
         }
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
     }

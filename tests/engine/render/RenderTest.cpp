@@ -137,3 +137,52 @@ TEST_F(RenderTest, FlatSpriteLiesOnTheGroundAndAPlainOneFacesTheCamera)
 
     ExpectLooksLike(render.Capture(), "flat-and-facing-sprites");
 }
+
+// The shadow map is drawn again only where casters changed; what it then shows
+// must be what drawing all of it shows, for a caster that turns in place and
+// for one that moves away (its old shadow must go).
+TEST_F(RenderTest, AMovedCastersShadowMatchesAFullyRedrawnMap)
+{
+    Material ground, gem;
+    ground.SetColor("_BaseColor", Color(0.851f, 0.702f, 0.51f));
+    gem.SetColor("_BaseColor", Color(0.3f, 0.75f, 0.95f));
+    AddCamera({0, 2.9f, -4.2f}, {28, 0, 0});
+    SceneObject* sun = Make("Sun");
+    sun->GetTransform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    AddMesh("Plane", &ground, {0, 0, 0}, {10, 1, 10});
+    AddMesh("Crystal", &gem, {1.6f, 0, 2.2f}, {0.8f, 1.2f, 0.8f});
+    Transform& moved = AddMesh("Crystal", &gem, {-0.8f, 0, -0.2f}, {1.0f, 1.4f, 1.0f})->GetObject().GetTransform();
+
+    render.Capture();
+    const int allTriangles = render.Stats().shadowTriangles;
+    ASSERT_GT(allTriangles, 0);
+    render.Capture();
+    EXPECT_TRUE(render.Stats().shadowMapReused);
+    EXPECT_EQ(render.Stats().shadowTriangles, 0);
+
+    struct Step {
+        const char* what;
+        Vec3 position, euler;
+    };
+    for (const Step& step : {Step{"turned in place", {-0.8f, 0, -0.2f}, {0, 40, 0}},
+                             Step{"moved away", {0.2f, 0, -1.3f}, {12, 40, 0}}}) {
+        SCOPED_TRACE(step.what);
+        moved.SetPosition(step.position);
+        moved.SetEulerAngles(step.euler);
+        const PixelImage part = render.Capture();
+        EXPECT_TRUE(render.Stats().shadowMapPart);
+        EXPECT_FALSE(render.Stats().shadowMapReused);
+        EXPECT_LT(render.Stats().shadowTriangles, allTriangles);
+
+        render.SetContext(nullptr); // a new renderer draws the whole map
+        render.SetContext(context.get());
+        const PixelImage whole = render.Capture();
+        EXPECT_FALSE(render.Stats().shadowMapPart);
+        ASSERT_EQ(part.rgba.size(), whole.rgba.size());
+        int differ = 0;
+        for (size_t i = 0; i < part.rgba.size(); ++i)
+            differ += std::abs(int(part.rgba[i]) - int(whole.rgba[i])) > 2;
+        EXPECT_EQ(differ, 0);
+    }
+}
