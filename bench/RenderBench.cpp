@@ -3,20 +3,25 @@
 // the view of a camera 20 units up looking down at 45 degrees, a ground
 // plane, one sun with a shadow map. The frame is timed from the start of
 // drawing until GL has finished it (no present, no readback). Counters give
-// the draw calls and triangles of a frame (the shadow pass's included), and
-// the CPU time of building and issuing it. N = 0 is the ground alone: the
-// fixed cost of a frame. A still scene draws its shadow map once and reuses
-// it; "moving" turns one crystal a frame, so the map is drawn every frame.
+// the draw calls and triangles of a frame (the shadow pass's included), the
+// CPU time of building and issuing it, and the CPU time of all the process's
+// threads (the software rasteriser's too) a frame. N = 0 is the ground
+// alone: the fixed cost of a frame. A still scene draws its shadow map once
+// and reuses it; "moving" turns one crystal a frame, so the part of the map
+// around it is drawn again every frame.
 //
 // Compare it with the peer harness run right after on the same machine
 // (bash run.sh mm:1000:1 mm:10000:1 none:0:1 in the peer's folder).
+// MINER_BENCH_SHOTS=dir writes each case's last frame there as a PNG.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -161,6 +166,7 @@ void BM_DrawCrystals(benchmark::State& state)
             if (o->Name() == "Crystal")
                 turning = o.get();
     double cpu = 0;
+    const std::clock_t processStart = std::clock();
     for (auto _ : state) {
         if (turning)
             turning->GetTransform().Rotate({0, 1, 0});
@@ -174,7 +180,17 @@ void BM_DrawCrystals(benchmark::State& state)
     state.counters["shadowTriangles"] = st.shadowTriangles;
     state.counters["instances"] = st.instances;
     state.counters["shadowReused"] = st.shadowMapReused ? 1 : 0;
-    state.counters["cpuMs"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["shadowPart"] = st.shadowMapPart ? 1 : 0;
+    const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["cpuMs"] = cpu / frames;
+    // CPU time of every thread of the process (the GL driver's included), a frame.
+    state.counters["processCpuMs"] = 1000.0 * static_cast<double>(std::clock() - processStart) / CLOCKS_PER_SEC / frames;
+    // MINER_BENCH_SHOTS=dir keeps the last frame of each case, to look at what was timed.
+    if (const char* dir = std::getenv("MINER_BENCH_SHOTS")) {
+        const std::string path = std::string(dir) + "/crystals-" + std::to_string(state.range(0)) +
+                                 (state.range(1) ? "-moving" : "") + ".png";
+        WritePng(path, render.Capture());
+    }
     render.SetContext(nullptr);
 }
 

@@ -39,6 +39,13 @@ namespace {
 // [SECTION] Shaders: one source for "#version 330 core" and "#version 300 es",
 // its variants chosen by defines.
 
+// Lit, flat-shaded meshes are lit per face in the vertex shader: each
+// triangle's last corner (the provoking one) carries its face's normal, and
+// the light reaches the fragments through flat outputs, split into what the
+// shadow leaves and what it takes away. Smooth meshes are lit per fragment.
+// Fog comes from the fragment's depth and place on the screen, and the
+// shadow map's outermost texels stay at the far depth, so places outside it
+// read as lit without a test.
 const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -54,9 +61,17 @@ uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 uniform float uShadowNormalOffset;
 uniform vec3 uLightDir;
-out vec3 vWorld;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uShadowStrength;
+#if defined(LIT) && defined(FLAT)
+flat out vec4 vAmbient; // what the shadow leaves, and the alpha
+flat out vec3 vDirect;  // what the shadow takes away
+#else
 out vec3 vNormal;
 out vec4 vColor;
+#endif
 out vec3 vEmission;
 out vec2 vUv;
 out vec3 vShadow;
@@ -72,8 +87,8 @@ void main()
 #else
     vec4 p = vec4(aPosition, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-#if defined(FLAT) || defined(DEPTH_ONLY)
-    vec3 n = uLightDir; // the face's normal is known only per fragment: the shadow offset goes towards the light
+#ifdef DEPTH_ONLY
+    vec3 n = uLightDir;
 #else
     // Normals go through the cofactor matrix (the inverse transpose up to
     // scale), which keeps them right under uneven scale.
@@ -85,11 +100,28 @@ void main()
 #endif
     gl_Position = uViewProj * vec4(world, 1.0);
 #ifndef DEPTH_ONLY
-    vWorld = world;
-    vNormal = n;
-    vColor = iColor;
     vEmission = iEmission.rgb;
     vUv = aUv;
+#if defined(LIT) && defined(FLAT)
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 sun = iColor.rgb * uLightColor * ndl;
+#ifdef SHADOWS
+    vAmbient = vec4(iColor.rgb * ambient + sun * (1.0 - uShadowStrength), iColor.a);
+    vDirect = sun * uShadowStrength;
+#else
+    vAmbient = vec4(iColor.rgb * ambient + sun, iColor.a);
+    vDirect = vec3(0.0);
+#endif
+#ifndef TEXTURED
+    vAmbient.rgb += iEmission.rgb;
+#endif
+    // Corners are shared by faces: the shadow's offset goes towards the light.
+    n = uLightDir;
+#else
+    vNormal = n;
+    vColor = iColor;
+#endif
 #ifdef SHADOWS
     vShadow = (uShadowMatrix * vec4(world + n * uShadowNormalOffset, 1.0)).xyz;
 #else
@@ -100,9 +132,13 @@ void main()
 )";
 
 const char* FRAGMENT_SHADER = R"(
-in vec3 vWorld;
+#if defined(LIT) && defined(FLAT)
+flat in vec4 vAmbient;
+flat in vec3 vDirect;
+#else
 in vec3 vNormal;
 in vec4 vColor;
+#endif
 in vec3 vEmission;
 in vec2 vUv;
 in vec3 vShadow;
@@ -112,7 +148,7 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
-uniform vec3 uCameraPos;
+uniform vec4 uFogRay;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
@@ -123,6 +159,30 @@ void main()
 #ifdef DEPTH_ONLY
     fragColor = vec4(1.0);
 #else
+#if defined(LIT) && defined(SHADOWS)
+#ifdef SOFT_SHADOWS
+    // Four filtered taps: a soft edge a few texels wide.
+    float shadow = texture(uShadowMap, vec3(vShadow.xy + vec2(-0.75, -0.25) * uShadowTexel, vShadow.z));
+    shadow += texture(uShadowMap, vec3(vShadow.xy + vec2(0.25, -0.75) * uShadowTexel, vShadow.z));
+    shadow += texture(uShadowMap, vec3(vShadow.xy + vec2(0.75, 0.25) * uShadowTexel, vShadow.z));
+    shadow += texture(uShadowMap, vec3(vShadow.xy + vec2(-0.25, 0.75) * uShadowTexel, vShadow.z));
+    shadow *= 0.25;
+#else
+    // One filtered tap: the four nearest texels compared and blended.
+    float shadow = texture(uShadowMap, vShadow);
+#endif
+#else
+    float shadow = 1.0;
+#endif
+#if defined(LIT) && defined(FLAT)
+    vec3 colour = vAmbient.rgb + vDirect * shadow;
+    float alpha = vAmbient.a;
+#ifdef TEXTURED
+    vec4 t = texture(uBaseMap, vUv);
+    colour = colour * t.rgb + vEmission;
+    alpha *= t.a;
+#endif
+#else
     vec4 base = vColor;
 #ifdef TEXTURED
     base *= texture(uBaseMap, vUv);
@@ -132,39 +192,25 @@ void main()
     base.a *= clamp((1.0 - d) * 2.5, 0.0, 1.0);
 #endif
 #ifdef LIT
-#ifdef FLAT
-    vec3 n = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
-#else
     vec3 n = normalize(vNormal);
-#endif
     float ndl = max(dot(n, uLightDir), 0.0);
-    float lit = 1.0;
-#ifdef SHADOWS
-    if (ndl > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
-#ifdef SOFT_SHADOWS
-        // Four filtered taps: a soft edge a few texels wide.
-        float s = texture(uShadowMap, vec3(vShadow.xy + vec2(-0.75, -0.25) * uShadowTexel, vShadow.z));
-        s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.25, -0.75) * uShadowTexel, vShadow.z));
-        s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.75, 0.25) * uShadowTexel, vShadow.z));
-        s += texture(uShadowMap, vec3(vShadow.xy + vec2(-0.25, 0.75) * uShadowTexel, vShadow.z));
-        s *= 0.25;
-#else
-        // One filtered tap: the four nearest texels compared and blended.
-        float s = texture(uShadowMap, vShadow);
-#endif
-        lit = 1.0 - uShadowStrength * (1.0 - s);
-    }
-#endif
+    float lit = 1.0 - uShadowStrength * (1.0 - shadow);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 colour = base.rgb * (ambient + uLightColor * (ndl * lit)) + vEmission;
 #else
     vec3 colour = base.rgb + vEmission;
 #endif
+    float alpha = base.a;
+#endif
 #ifdef FOG
-    float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+    // The distance to the eye: the depth, times the length of the ray
+    // through this place on the screen at depth 1.
+    vec2 ray = gl_FragCoord.xy * uFogRay.xy + uFogRay.zw;
+    float dist = length(vec3(ray, 1.0)) / gl_FragCoord.w;
+    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
     colour = mix(colour, uFogColor, f);
 #endif
-    fragColor = vec4(colour, base.a);
+    fragColor = vec4(colour, alpha);
 #endif
 }
 )";
@@ -202,7 +248,7 @@ enum Variant : int {
     BILLBOARD = 16,
     PARTICLE = 32,
     DEPTH_ONLY = 64,
-    FLAT = 128, // normals from the slopes of the world position: positions alone are drawn
+    FLAT = 128, // lit per face: drawn from the mesh's corners with each face's normal on its last one
     SOFT_SHADOWS = 256,
 };
 
@@ -211,7 +257,7 @@ struct Program {
     GLuint id = 0;
     GLint viewProj = -1, shadowMatrix = -1, cameraRight = -1, cameraUp = -1, shadowNormalOffset = -1;
     GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fogColor = -1, fog = -1;
-    GLint cameraPos = -1, shadowStrength = -1, shadowTexel = -1, shadowMap = -1, baseMap = -1;
+    GLint fogRay = -1, shadowStrength = -1, shadowTexel = -1, shadowMap = -1, baseMap = -1;
 };
 
 // [SECTION] Per-frame data
@@ -276,11 +322,12 @@ struct Geometry {
     GLsizei indexCount = 0;
 };
 
-// A mesh as uploaded: all of it, and its positions alone with every corner
-// kept once, which is all a shadow map needs and all a flat-shaded mesh needs
-// when its normals come from the fragments' slopes.
+// A mesh as uploaded: all of it; its positions alone with every corner kept
+// once, which is all a shadow map needs; and, for a flat-shaded mesh, its
+// corners kept once with each triangle's last corner its own, carrying the
+// face's normal (the provoking corner of flat outputs).
 struct GpuMesh {
-    Geometry full, positions;
+    Geometry full, positions, faces;
     uint64_t version = 0;
 };
 
@@ -436,7 +483,7 @@ struct SceneRenderer::State {
             p.ambientGround = loc("uAmbientGround");
             p.fogColor = loc("uFogColor");
             p.fog = loc("uFog");
-            p.cameraPos = loc("uCameraPos");
+            p.fogRay = loc("uFogRay");
             p.shadowStrength = loc("uShadowStrength");
             p.shadowTexel = loc("uShadowTexel");
             p.shadowMap = loc("uShadowMap");
@@ -499,7 +546,54 @@ struct SceneRenderer::State {
             indices.push_back(it->second);
         }
         Fill(g.positions, corners, indices);
+        if (mesh.Flat())
+            FillFaces(g.faces, mesh);
         return g;
+    }
+
+    // Corners of equal position and texture place are shared; every
+    // triangle is turned (keeping its winding) so that its last corner is one
+    // no other triangle ends on, which then carries the face's normal.
+    static void FillFaces(Geometry& g, const Mesh& mesh)
+    {
+        std::map<std::array<float, 5>, uint32_t> seen;
+        std::vector<MeshVertex> corners;
+        std::vector<bool> taken;
+        std::vector<uint32_t> indices;
+        indices.reserve(mesh.Indices().size());
+        const auto& src = mesh.Vertices();
+        const auto& idx = mesh.Indices();
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            uint32_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const MeshVertex& v = src[idx[t + k]];
+                auto [it, added] = seen.try_emplace({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y},
+                                                    static_cast<uint32_t>(corners.size()));
+                if (added) {
+                    corners.push_back(v);
+                    taken.push_back(false);
+                }
+                c[k] = it->second;
+            }
+            const Vec3 normal = src[idx[t]].normal;
+            int last = -1;
+            for (int k : {2, 0, 1})
+                if (!taken[c[k]]) {
+                    last = k;
+                    break;
+                }
+            if (last < 0) { // every corner ends another triangle: this one gets its own
+                corners.push_back(src[idx[t + 2]]);
+                taken.push_back(false);
+                c[2] = static_cast<uint32_t>(corners.size() - 1);
+                last = 2;
+            }
+            taken[c[last]] = true;
+            corners[c[last]].normal = normal;
+            for (int k = 1; k <= 3; ++k)
+                indices.push_back(c[(last + k) % 3]);
+        }
+        Fill(g, corners, indices);
     }
 
     GLuint MakeTexture(const PixelImage& img, bool repeat)
@@ -590,6 +684,10 @@ struct SceneRenderer::State {
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
+        // All far: the outermost texels are never drawn after this.
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
 };
 
@@ -620,7 +718,7 @@ SceneRenderer::~SceneRenderer()
     if (!s->context.MakeCurrent())
         return;
     for (auto& [mesh, gm] : s->meshes)
-        for (Geometry* g : {&gm.full, &gm.positions}) {
+        for (Geometry* g : {&gm.full, &gm.positions, &gm.faces}) {
             glDeleteVertexArrays(1, &g->vao);
             glDeleteBuffers(1, &g->vbo);
             glDeleteBuffers(1, &g->ibo);
@@ -810,7 +908,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             const GLuint texId = st.TextureOf(tex);
             if (texId)
                 variant |= TEXTURED;
-            else if (mesh->Flat() && (variant & LIT))
+            if (mesh->Flat() && (variant & LIT))
                 variant |= FLAT;
             variant |= fogBit;
             if ((variant & LIT) && shadows)
@@ -939,7 +1037,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     // its casters are as last drawn; where casters changed when that is a
     // small part of it (their old and new squares); else all of it.
     enum class ShadowDraw { None, Part, All } shadowDraw = ShadowDraw::None;
-    int dirty[4] = {0, 0, mapSize, mapSize}; // x0 y0 x1 y1 in texels
+    int dirty[4] = {1, 1, mapSize - 1, mapSize - 1}; // x0 y0 x1 y1 in texels
     if (shadows) {
         const bool sameFrame = st.shadowFbo && st.shadowSize == mapSize && st.drawnLightViewProj == lightViewProj &&
                                st.drawnCasters.size() == st.casters.size();
@@ -960,18 +1058,18 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
                 }
             if (box[0] <= box[2]) {
                 // Whole texels, with a margin.
-                dirty[0] = std::max(0, static_cast<int>(std::floor(box[0])) - 2);
-                dirty[1] = std::max(0, static_cast<int>(std::floor(box[1])) - 2);
-                dirty[2] = std::min(mapSize, static_cast<int>(std::ceil(box[2])) + 2);
-                dirty[3] = std::min(mapSize, static_cast<int>(std::ceil(box[3])) + 2);
+                dirty[0] = std::max(1, static_cast<int>(std::floor(box[0])) - 2);
+                dirty[1] = std::max(1, static_cast<int>(std::floor(box[1])) - 2);
+                dirty[2] = std::min(mapSize - 1, static_cast<int>(std::ceil(box[2])) + 2);
+                dirty[3] = std::min(mapSize - 1, static_cast<int>(std::ceil(box[3])) + 2);
                 const long area = static_cast<long>(dirty[2] - dirty[0]) * (dirty[3] - dirty[1]);
                 if (dirty[0] < dirty[2] && dirty[1] < dirty[3])
                     shadowDraw = area * 2 > static_cast<long>(mapSize) * mapSize ? ShadowDraw::All : ShadowDraw::Part;
             }
         }
-        if (shadowDraw == ShadowDraw::All) {
-            dirty[0] = dirty[1] = 0;
-            dirty[2] = dirty[3] = mapSize;
+        if (shadowDraw == ShadowDraw::All) { // all but the outermost texels, which stay far
+            dirty[0] = dirty[1] = 1;
+            dirty[2] = dirty[3] = mapSize - 1;
         }
         // The casters that touch the part drawn, by mesh, nearest the sun first.
         if (shadowDraw != ShadowDraw::None)
@@ -1025,9 +1123,9 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     if (total > 0)
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total), st.upload.data());
 
-    auto draw = [&](const Mesh& mesh, size_t offset, int count, bool shadowPass, bool positionsOnly) {
+    auto draw = [&](const Mesh& mesh, size_t offset, int count, bool shadowPass, bool faces) {
         GpuMesh& gm = st.Upload(mesh);
-        const Geometry& g = positionsOnly ? gm.positions : gm.full;
+        const Geometry& g = shadowPass ? gm.positions : faces ? gm.faces : gm.full;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -1059,10 +1157,8 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         st.EnsureShadowMap(mapSize);
         glBindFramebuffer(GL_FRAMEBUFFER, st.shadowFbo);
         glViewport(0, 0, mapSize, mapSize);
-        if (shadowDraw == ShadowDraw::Part) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(dirty[0], dirty[1], dirty[2] - dirty[0], dirty[3] - dirty[1]);
-        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(dirty[0], dirty[1], dirty[2] - dirty[0], dirty[3] - dirty[1]);
         glClear(GL_DEPTH_BUFFER_BIT);
         // Back faces into the map, pushed a little further: lit faces do not shadow themselves.
         glCullFace(GL_FRONT);
@@ -1084,13 +1180,18 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     glViewport(0, 0, width, height);
     glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Stencil too, though nothing uses it: depth alone would keep the stencil
+    // bits that share its words, which a software rasteriser pays for.
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? st.shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, st.whiteTexture);
 
     const float fogRange = std::max(1e-3f, settings.fogEnd - settings.fogStart);
+    const float fogTy = std::tan(glm::radians(fov) * 0.5f), fogTx = fogTy * aspect;
     const Vec3 L = -lightFwd;
     int current = -1;
     auto useProgram = [&](int variant) -> bool {
@@ -1115,7 +1216,8 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
                     settings.ambientGround.b * ai);
         glUniform3f(p->fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
         glUniform3f(p->fog, settings.fogStart, 1.0f / fogRange, settings.fogMax);
-        glUniform3f(p->cameraPos, camPos.x, camPos.y, camPos.z);
+        glUniform4f(p->fogRay, 2.0f * fogTx / static_cast<float>(width), 2.0f * fogTy / static_cast<float>(height), -fogTx,
+                    -fogTy);
         glUniform1f(p->shadowStrength, shadowStrength);
         const float texel = 1.0f / static_cast<float>(std::max(64, settings.shadowMapSize));
         glUniform2f(p->shadowTexel, texel, texel);
