@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/AssetPaths.h"
 
 namespace engine {
@@ -154,6 +156,48 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
             return 1.0f;
         return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
     };
+    // The file's images, as the reader decoded them (with stb_image), made RGBA8.
+    model->textures.resize(gm.images.size());
+    auto imageTexture = [&](int textureIndex, std::string& why) -> Texture2D* {
+        if (textureIndex < 0 || textureIndex >= static_cast<int>(gm.textures.size())) {
+            why = "no texture " + std::to_string(textureIndex);
+            return nullptr;
+        }
+        const int source = gm.textures[static_cast<size_t>(textureIndex)].source;
+        if (source < 0 || source >= static_cast<int>(gm.images.size())) {
+            why = "texture " + std::to_string(textureIndex) + " has no image";
+            return nullptr;
+        }
+        auto& slot = model->textures[static_cast<size_t>(source)];
+        if (slot)
+            return slot.get();
+        const tinygltf::Image& img = gm.images[static_cast<size_t>(source)];
+        const int comps = img.component;
+        const size_t bytes = img.bits == 16 ? 2 : 1;
+        const size_t pixels = static_cast<size_t>(std::max(0, img.width)) * static_cast<size_t>(std::max(0, img.height));
+        if (pixels == 0 || comps < 1 || comps > 4 || img.image.size() < pixels * static_cast<size_t>(comps) * bytes) {
+            const bool inFile = img.uri.empty() || img.uri.rfind("data:", 0) == 0;
+            why = "image " + std::to_string(source) + (inFile ? "" : " '" + img.uri + "'") + " cannot be read";
+            return nullptr;
+        }
+        auto tex = std::make_unique<Texture2D>();
+        tex->SetName(name + "#image" + std::to_string(source));
+        tex->width = img.width;
+        tex->height = img.height;
+        tex->rgba.resize(pixels * 4);
+        for (size_t i = 0; i < pixels; ++i) {
+            uint8_t c[4] = {0, 0, 0, 255};
+            for (int k = 0; k < comps; ++k) // of a 16-bit channel, its high byte (little-endian)
+                c[k] = img.image[(i * static_cast<size_t>(comps) + static_cast<size_t>(k)) * bytes + (bytes - 1)];
+            if (comps <= 2) { // grey, and grey with alpha
+                c[3] = comps == 2 ? c[1] : 255;
+                c[1] = c[2] = c[0];
+            }
+            std::memcpy(&tex->rgba[i * 4], c, 4);
+        }
+        slot = std::move(tex);
+        return slot.get();
+    };
     for (const tinygltf::Material& gmat : gm.materials) {
         auto mat = std::make_unique<Material>();
         mat->SetName(name + "#" + gmat.name);
@@ -164,6 +208,15 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
             mat->SetColor("_EmissionColor",
                           Color(shown(gmat.emissiveFactor[0]), shown(gmat.emissiveFactor[1]), shown(gmat.emissiveFactor[2])));
         mat->SetShader(gmat.alphaMode == "BLEND" ? "Transparent" : "Lit");
+        if (const int t = gmat.pbrMetallicRoughness.baseColorTexture.index; t >= 0) {
+            std::string why;
+            Texture2D* tex = imageTexture(t, why);
+            if (!tex) {
+                error = name + ": material '" + gmat.name + "': " + why;
+                return nullptr;
+            }
+            mat->SetTexture("_BaseMap", tex);
+        }
         model->materials.push_back(std::move(mat));
     }
 
@@ -200,7 +253,8 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
                     error = where + ": vertex " + std::to_string(i) + " lies outside its buffer";
                     return nullptr;
                 }
-                verts[i] = {Mirror(Vec3{p[0], p[1], p[2]}), Mirror(Vec3{n[0], n[1], n[2]}), {t[0], t[1]}};
+                // glTF's texture places start at the image's top; ours at its bottom.
+                verts[i] = {Mirror(Vec3{p[0], p[1], p[2]}), Mirror(Vec3{n[0], n[1], n[2]}), {t[0], 1.0f - t[1]}};
             }
             std::vector<uint32_t> idx;
             if (prim.indices >= 0) {

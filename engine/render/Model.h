@@ -11,7 +11,8 @@
 // glTF's axes are right-handed; positions, rotations and normals are
 // mirrored along Z into the world's left-handed ones, and triangles turned
 // to keep facing outwards. Only triangle lists are drawn; material colours,
-// emission and blending are read, texture images are not (yet).
+// emission, blending and the base colour's texture (an image beside the file
+// or inside it, decoded with stb_image) are read.
 
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 namespace engine {
 
 class Material;
+class Texture2D;
 
 struct ModelNode {
     std::string name;
@@ -53,6 +55,7 @@ private:
     std::string name;
     std::vector<ModelNode> nodes;
     std::vector<std::unique_ptr<Material>> materials; // the meshes' defaults
+    std::vector<std::unique_ptr<Texture2D>> textures; // their images, one a file image
 };
 
 } // namespace engine

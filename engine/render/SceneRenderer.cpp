@@ -627,7 +627,14 @@ struct SceneRenderer::State {
             return it->second;
         GLuint id = 0;
         const auto* t2 = dynamic_cast<const Texture2D*>(texture);
-        if (t2 && !t2->image.empty()) {
+        if (t2 && t2->width > 0 && t2->height > 0 &&
+            t2->rgba.size() == static_cast<size_t>(t2->width) * static_cast<size_t>(t2->height) * 4) {
+            PixelImage img;
+            img.width = t2->width;
+            img.height = t2->height;
+            img.rgba = t2->rgba;
+            id = MakeTexture(img, true);
+        } else if (t2 && !t2->image.empty()) {
             std::string why;
             const auto path = AssetPaths::Resolve(t2->image, why);
             PixelImage img;

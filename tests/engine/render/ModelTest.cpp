@@ -10,6 +10,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture2D.h"
+#include "engine/camera/Camera.h"
+#include "engine/platform/GraphicsContext.h"
 #include "engine/scene/AssetPaths.h"
 #include "engine/scene/SceneTemplate.h"
 #include "support/WorldFixture.h"
@@ -70,6 +74,24 @@ struct ModelFile {
                 {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 48}},
                  {{"buffer", 0}, {"byteOffset", 48}, {"byteLength", indices.size() * 2}}}},
                {"buffers", {{{"byteLength", bin.size()}}}}};
+    }
+
+    // Texture places and a base colour image of 2x2 texels, red and green
+    // on its top row, blue and white below, shown upright on the square.
+    // `uri` is a file beside the model's or a data URI.
+    void AddImage(const std::string& uri)
+    {
+        const size_t at = bin.size();
+        // glTF's texture places start at the image's top: the square's top corners take v = 0.
+        Put(bin, std::vector<float>{0, 1, 1, 1, 1, 0, 0, 0});
+        doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", 32}});
+        doc["accessors"].push_back({{"bufferView", 2}, {"componentType", 5126}, {"count", 4}, {"type", "VEC2"}});
+        doc["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] = 2;
+        doc["materials"][0]["pbrMetallicRoughness"] = {{"baseColorFactor", {1, 1, 1, 1}},
+                                                       {"baseColorTexture", {{"index", 0}}}};
+        doc["textures"] = {{{"source", 0}}};
+        doc["images"] = {{{"uri", uri}}};
+        doc["buffers"][0]["byteLength"] = bin.size();
     }
 
     void WriteGltf(const std::filesystem::path& path)
@@ -157,6 +179,89 @@ TEST_F(ModelTest, ReadsGltfAndGlbIntoMirroredNodesAndOutwardFacingMeshes)
     }
 }
 
+// The four texels, top row first.
+const std::vector<uint8_t> TEXELS = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+std::string WriteTexels(const std::filesystem::path& png)
+{
+    PixelImage img;
+    img.width = img.height = 2;
+    img.rgba = TEXELS;
+    EXPECT_TRUE(WritePng(png.string(), img));
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return "data:image/png;base64," + Base64(bytes);
+}
+
+TEST_F(ModelTest, ReadsTheBaseColourImageBesideTheFileOrInsideIt)
+{
+    const std::string inside = WriteTexels(dir / "Texels.png");
+    for (const std::string& uri : {std::string("Texels.png"), inside}) {
+        SCOPED_TRACE(uri.substr(0, 20));
+        ModelFile file;
+        file.AddImage(uri);
+        file.WriteGltf(dir / "Tile.gltf");
+        std::string error;
+        auto model = Model::Read((dir / "Tile.gltf").string(), "test/Tile.gltf", error);
+        ASSERT_TRUE(model) << error;
+        const Mesh* mesh = MeshLibrary::Find(model->Nodes()[0].meshes[0]);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(mesh->DefaultMaterial(), nullptr);
+        const auto* tex = dynamic_cast<const Texture2D*>(mesh->DefaultMaterial()->GetTexture("_BaseMap"));
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->width, 2);
+        EXPECT_EQ(tex->height, 2);
+        EXPECT_EQ(tex->rgba, TEXELS);
+        // Our texture places start at the image's bottom: the top corners have v = 1.
+        for (const MeshVertex& v : mesh->Vertices())
+            EXPECT_TRUE(Near(Vec3(v.uv.x, v.uv.y, 0), Vec3(v.position.x, v.position.y, 0))) << v.position.x << "," << v.position.y;
+    }
+}
+
+// Drawn facing the camera, the square shows its image upright and unmirrored.
+TEST_F(ModelTest, ATexturedModelIsDrawnWithItsImageUpright)
+{
+    std::string error;
+    auto context = CreateOffscreenContext({.width = 64, .height = 64, .samples = 0}, error);
+    if (!context)
+        GTEST_SKIP() << "no offscreen GL here: " << error;
+    WriteTexels(dir / "Texels.png");
+    ModelFile file;
+    file.AddImage("Texels.png");
+    file.WriteGltf(dir / "Tile.gltf");
+    auto model = Model::Read((dir / "Tile.gltf").string(), "test/Tile.gltf", error);
+    ASSERT_TRUE(model) << error;
+
+    SceneObject* cam = Make("Camera");
+    cam->SetTag("MainCamera");
+    cam->GetTransform().SetPosition({0.5f, 0.5f, -1.6f});
+    cam->AddComponent<Camera>()->fieldOfView = 30;
+    auto* r = Make("Tile")->AddComponent<MeshRenderer>();
+    r->mesh = model->Nodes()[0].meshes[0]; // no material of its own: the file's is used
+    RenderSystem& render = world.System<RenderSystem>();
+    render.settings.shadows = false;
+    render.SetContext(context.get());
+    const PixelImage img = render.Capture();
+    render.SetContext(nullptr);
+
+    struct Probe {
+        int x, y; // from the picture's top left
+        int channel; // the one that must stand out; 3: all alike (white)
+    };
+    for (const Probe& p : {Probe{20, 20, 0}, Probe{44, 20, 1}, Probe{20, 44, 2}, Probe{44, 44, 3}}) {
+        const uint8_t* px = img.At(p.x, p.y);
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y) + ": " + std::to_string(px[0]) + " " +
+                     std::to_string(px[1]) + " " + std::to_string(px[2]));
+        if (p.channel == 3) {
+            EXPECT_GT(std::min({px[0], px[1], px[2]}), 100);
+            EXPECT_LT(std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}), 40);
+        } else {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_TRUE(c == p.channel || int(px[p.channel]) > int(px[c]) + 60) << "channel " << c;
+        }
+    }
+}
+
 TEST_F(ModelTest, RefusesBrokenFilesNamingThem)
 {
     std::string error;
@@ -166,6 +271,13 @@ TEST_F(ModelTest, RefusesBrokenFilesNamingThem)
     std::ofstream(dir / "junk.gltf") << "{ not json";
     EXPECT_FALSE(Model::Read((dir / "junk.gltf").string(), "models/junk.gltf", error));
     EXPECT_NE(error.find("models/junk.gltf"), std::string::npos);
+
+    ModelFile noImage;
+    noImage.AddImage("Missing.png");
+    noImage.WriteGltf(dir / "noimage.gltf");
+    EXPECT_FALSE(Model::Read((dir / "noimage.gltf").string(), "models/noimage.gltf", error));
+    EXPECT_NE(error.find("models/noimage.gltf"), std::string::npos) << error;
+    EXPECT_NE(error.find("Missing.png"), std::string::npos) << error;
 
     ModelFile outOfRange({0, 1, 7});
     outOfRange.WriteGltf(dir / "bad.gltf");
