@@ -62,13 +62,26 @@ void TriggerSystem::Refresh()
         for (size_t i = 0; i < proxies.size(); ++i)
             proxyOf[proxies[i].collider] = static_cast<uint32_t>(i);
         order.clear(); // its places are gone; the sweep lays it anew
+        spatial.clear();
         anyRemoved = false;
     }
     // In the proxies' order, which is the colliders' creation order: the
     // colliders are read one after another, not at random.
     bounds.resize(proxies.size());
     liveCount = 0;
-    for (uint32_t i = 0; i < proxies.size(); ++i) {
+    // Each collider leads to its object and transform, lying elsewhere in
+    // memory: on a large field every one of them is a cache miss unless it
+    // is asked for ahead, the collider a few steps before its transform.
+    constexpr uint32_t AHEAD = 16;
+    const uint32_t count = static_cast<uint32_t>(proxies.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + AHEAD < count)
+            __builtin_prefetch(proxies[i + AHEAD].collider);
+        if (i + AHEAD / 2 < count) {
+            const SceneObject& o = proxies[i + AHEAD / 2].collider->GetObject();
+            __builtin_prefetch(&o);
+            __builtin_prefetch(&o.GetTransform());
+        }
         Proxy& p = proxies[i];
         SortKey& k = bounds[i];
         BoxCollider& c = *p.collider;
@@ -126,9 +139,13 @@ int32_t CellOf(float coordinate, float inverseCell)
     return static_cast<int32_t>(std::floor(std::clamp(coordinate * inverseCell, -LIMIT, LIMIT)));
 }
 
-uint32_t CellHash(int32_t x, int32_t z)
+// A cell's place in rows of `width` cells from the field's first cell: cells
+// side by side get buckets side by side. Far-apart cells may share a bucket
+// (the places wrap round); the bucket's entries are told apart by their cells.
+uint32_t CellHash(int32_t x, int32_t z, int32_t x0, int32_t z0, uint32_t width)
 {
-    return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 19349663u);
+    return (static_cast<uint32_t>(z) - static_cast<uint32_t>(z0)) * width +
+           (static_cast<uint32_t>(x) - static_cast<uint32_t>(x0));
 }
 } // namespace
 
@@ -202,11 +219,19 @@ void TriggerSystem::SweepGrid()
 
     // Each box goes into every cell its bounds cover; one that covers very
     // many (a zone much larger than the rest) is checked against every box.
+    // The boxes are taken in the order their cells had a step ago (new ones
+    // last), so that filling the buckets writes memory almost in order
+    // rather than all over it.
     constexpr int64_t MAX_CELLS = 16;
     boxes.resize(bounds.size());
     cells.clear();
     large.clear();
-    for (uint32_t k = 0; k < bounds.size(); ++k) {
+    for (uint32_t k = static_cast<uint32_t>(spatial.size()); k < bounds.size(); ++k)
+        spatial.push_back(k);
+    for (size_t i = 0; i < spatial.size(); ++i) {
+        if (i + 16 < spatial.size())
+            __builtin_prefetch(&bounds[spatial[i + 16]]); // read out of order: asked for ahead
+        const uint32_t k = spatial[i];
         const SortKey& key = bounds[k];
         if (!std::isfinite(key.minX))
             continue;
@@ -232,15 +257,35 @@ void TriggerSystem::SweepGrid()
     while (bucketCount < cells.size())
         bucketCount <<= 1;
     const uint32_t mask = static_cast<uint32_t>(bucketCount - 1);
+    int32_t firstX = std::numeric_limits<int32_t>::max(), lastX = std::numeric_limits<int32_t>::min();
+    int32_t firstZ = std::numeric_limits<int32_t>::max();
+    for (const CellEntry& c : cells) {
+        firstX = std::min(firstX, c.x);
+        lastX = std::max(lastX, c.x);
+        firstZ = std::min(firstZ, c.z);
+    }
+    const uint32_t width = static_cast<uint32_t>(int64_t{lastX} - firstX + 1);
+    const auto bucketOf = [&](const CellEntry& c) { return CellHash(c.x, c.z, firstX, firstZ, width) & mask; };
     bucketStart.assign(bucketCount + 1, 0);
     for (const CellEntry& c : cells)
-        ++bucketStart[(CellHash(c.x, c.z) & mask) + 1];
+        ++bucketStart[bucketOf(c) + 1];
     for (size_t b = 1; b <= bucketCount; ++b)
         bucketStart[b] += bucketStart[b - 1];
     bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
     bucketed.resize(cells.size());
     for (const CellEntry& c : cells)
-        bucketed[bucketFill[CellHash(c.x, c.z) & mask]++] = c;
+        bucketed[bucketFill[bucketOf(c)]++] = c;
+
+    // The next step's order: each box at its first cell, then the large
+    // ones and those taking no part.
+    spatial.clear();
+    for (const CellEntry& c : bucketed)
+        if (c.x == c.x0 && c.z == c.z0)
+            spatial.push_back(c.key);
+    spatial.insert(spatial.end(), large.begin(), large.end());
+    for (uint32_t k = 0; k < bounds.size(); ++k)
+        if (!std::isfinite(bounds[k].minX))
+            spatial.push_back(k);
 
     // A pair of boxes is looked at in one cell only: the one at the larger
     // of their first cells along each axis, which both cover.

@@ -107,7 +107,7 @@ private:
         float minX, maxX, minY, maxY, minZ, maxZ;
         int32_t x, z;   // the cell
         int32_t x0, z0; // the box's first cell
-        uint32_t key;   // into `order`
+        uint32_t key;   // into `bounds`
         uint32_t trigger;
     };
 
@@ -138,6 +138,7 @@ private:
     std::vector<uint32_t> bucketStart;
     std::vector<uint32_t> bucketFill;
     std::vector<uint32_t> large;
+    std::vector<uint32_t> spatial; // every proxy, in the order of the buckets of the step before
     std::vector<Pair> pairs;    // current pairs, sorted by key
     std::vector<Pair> found;    // this step's overlaps
     std::vector<Pair> next;
