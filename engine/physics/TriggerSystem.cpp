@@ -86,6 +86,8 @@ void TriggerSystem::Refresh()
         SortKey& k = bounds[i];
         BoxCollider& c = *p.collider;
         p.live = c.IsActiveAndEnabled() && c.HasStarted();
+        p.object = &c.GetObject();
+        p.creation = c.CreationIndex();
         if (p.live) {
             Vec3 min, max;
             p.box = c.WorldBox();
@@ -156,26 +158,24 @@ void TriggerSystem::TestPair(const SortKey& a, const SortKey& b)
     if (a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY || a.minZ > b.maxZ ||
         b.minZ > a.maxZ)
         return;
-    const Proxy& pa = proxies[a.proxy];
-    const Proxy& pb = proxies[b.proxy];
-    BoxCollider* ca = pa.collider;
-    BoxCollider* cb = pb.collider;
-    if (&ca->GetObject() == &cb->GetObject())
+    const Proxy* pa = &proxies[a.proxy];
+    const Proxy* pb = &proxies[b.proxy];
+    if (pa->object == pb->object)
         return;
-    if (!Overlaps(pa.box, pb.box))
+    if (!Overlaps(pa->box, pb->box))
         return;
     uint32_t ia = a.proxy, ib = b.proxy;
-    if (cb->CreationIndex() < ca->CreationIndex()) {
-        std::swap(ca, cb);
+    if (pb->creation < pa->creation) {
+        std::swap(pa, pb);
         std::swap(ia, ib);
     }
     Pair pair;
-    pair.a = ca;
-    pair.b = cb;
+    pair.a = pa->collider;
+    pair.b = pb->collider;
     pair.proxyA = ia;
     pair.proxyB = ib;
-    pair.keyA = ca->CreationIndex();
-    pair.keyB = cb->CreationIndex();
+    pair.keyA = pa->creation;
+    pair.keyB = pb->creation;
     found.push_back(pair);
 }
 
@@ -208,14 +208,31 @@ void TriggerSystem::SweepGrid()
     // The live boxes, and the cell size: three times the median of their larger
     // extent in the ground plane, so that a typical box covers a few cells
     // and a cell holds a few boxes, however large the field.
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    float lowX = INF, highX = -INF, lowZ = INF;
     extents.clear();
     for (const SortKey& k : bounds)
-        if (std::isfinite(k.minX))
+        if (std::isfinite(k.minX)) {
             extents.push_back(std::max(k.maxX - k.minX, k.maxZ - k.minZ));
+            lowX = std::min(lowX, k.minX);
+            highX = std::max(highX, k.maxX);
+            lowZ = std::min(lowZ, k.minZ);
+        }
     const auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
     std::nth_element(extents.begin(), middle, extents.end());
     const float cell = std::max(3.0f * *middle, 1e-3f);
     const float inverse = 1.0f / cell;
+
+    // Cells go into buckets by their place in rows across the field, so that
+    // cells side by side get buckets side by side (a counting sort; cells
+    // that share a bucket are told apart by their coordinates).
+    size_t bucketCount = 1;
+    while (bucketCount < 2 * extents.size())
+        bucketCount <<= 1;
+    const uint32_t mask = static_cast<uint32_t>(bucketCount - 1);
+    const int32_t firstX = CellOf(lowX, inverse), firstZ = CellOf(lowZ, inverse);
+    const uint32_t width = static_cast<uint32_t>(int64_t{CellOf(highX, inverse)} - firstX + 1);
+    bucketStart.assign(bucketCount + 1, 0);
 
     // Each box goes into every cell its bounds cover; one that covers very
     // many (a zone much larger than the rest) is checked against every box.
@@ -226,6 +243,7 @@ void TriggerSystem::SweepGrid()
     boxes.resize(bounds.size());
     cells.clear();
     large.clear();
+    idle.clear();
     for (uint32_t k = static_cast<uint32_t>(spatial.size()); k < bounds.size(); ++k)
         spatial.push_back(k);
     for (size_t i = 0; i < spatial.size(); ++i) {
@@ -233,8 +251,10 @@ void TriggerSystem::SweepGrid()
             __builtin_prefetch(&bounds[spatial[i + 16]]); // read out of order: asked for ahead
         const uint32_t k = spatial[i];
         const SortKey& key = bounds[k];
-        if (!std::isfinite(key.minX))
+        if (!std::isfinite(key.minX)) {
+            idle.push_back(k);
             continue;
+        }
         Box& box = boxes[k];
         box = {CellOf(key.minX, inverse), CellOf(key.maxX, inverse), CellOf(key.minZ, inverse),
                CellOf(key.maxZ, inverse)};
@@ -246,54 +266,32 @@ void TriggerSystem::SweepGrid()
         }
         box.large = false;
         for (int32_t x = box.x0; x <= box.x1; ++x)
-            for (int32_t z = box.z0; z <= box.z1; ++z)
+            for (int32_t z = box.z0; z <= box.z1; ++z) {
+                const uint32_t b = CellHash(x, z, firstX, firstZ, width) & mask;
+                ++bucketStart[b + 1];
                 cells.push_back({key.minX, key.maxX, key.minY, key.maxY, key.minZ, key.maxZ, x, z, box.x0, box.z0, k,
-                                 key.trigger});
+                                 key.trigger, b});
+            }
     }
-
-    // Cells sorted into buckets by hash (a counting sort; cells that share a
-    // bucket are told apart by their coordinates).
-    size_t bucketCount = 1;
-    while (bucketCount < cells.size())
-        bucketCount <<= 1;
-    const uint32_t mask = static_cast<uint32_t>(bucketCount - 1);
-    int32_t firstX = std::numeric_limits<int32_t>::max(), lastX = std::numeric_limits<int32_t>::min();
-    int32_t firstZ = std::numeric_limits<int32_t>::max();
-    for (const CellEntry& c : cells) {
-        firstX = std::min(firstX, c.x);
-        lastX = std::max(lastX, c.x);
-        firstZ = std::min(firstZ, c.z);
-    }
-    const uint32_t width = static_cast<uint32_t>(int64_t{lastX} - firstX + 1);
-    const auto bucketOf = [&](const CellEntry& c) { return CellHash(c.x, c.z, firstX, firstZ, width) & mask; };
-    bucketStart.assign(bucketCount + 1, 0);
-    for (const CellEntry& c : cells)
-        ++bucketStart[bucketOf(c) + 1];
     for (size_t b = 1; b <= bucketCount; ++b)
         bucketStart[b] += bucketStart[b - 1];
     bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
     bucketed.resize(cells.size());
     for (const CellEntry& c : cells)
-        bucketed[bucketFill[bucketOf(c)]++] = c;
-
-    // The next step's order: each box at its first cell, then the large
-    // ones and those taking no part.
-    spatial.clear();
-    for (const CellEntry& c : bucketed)
-        if (c.x == c.x0 && c.z == c.z0)
-            spatial.push_back(c.key);
-    spatial.insert(spatial.end(), large.begin(), large.end());
-    for (uint32_t k = 0; k < bounds.size(); ++k)
-        if (!std::isfinite(bounds[k].minX))
-            spatial.push_back(k);
+        bucketed[bucketFill[c.bucket]++] = c;
 
     // A pair of boxes is looked at in one cell only: the one at the larger
-    // of their first cells along each axis, which both cover.
+    // of their first cells along each axis, which both cover. On the way the
+    // next step's order is laid: each box at its first cell, then the large
+    // ones and those taking no part.
+    spatial.clear();
     for (size_t b = 0; b < bucketCount; ++b) {
         const uint32_t end = bucketStart[b + 1];
-        for (uint32_t i = bucketStart[b]; i + 1 < end; ++i) {
+        for (uint32_t i = bucketStart[b]; i < end; ++i) {
             // All a pair needs to be turned down is in the bucket itself.
             const CellEntry& e = bucketed[i];
+            if (e.x == e.x0 && e.z == e.z0)
+                spatial.push_back(e.key);
             for (uint32_t j = i + 1; j < end; ++j) {
                 const CellEntry& f = bucketed[j];
                 if (f.x != e.x || f.z != e.z || !(e.trigger | f.trigger))
@@ -307,6 +305,8 @@ void TriggerSystem::SweepGrid()
             }
         }
     }
+    spatial.insert(spatial.end(), large.begin(), large.end());
+    spatial.insert(spatial.end(), idle.begin(), idle.end());
     for (size_t i = 0; i < large.size(); ++i)
         for (uint32_t k = 0; k < bounds.size(); ++k)
             if (std::isfinite(bounds[k].minX) && (!boxes[k].large || k > large[i])) // two large ones once

@@ -74,6 +74,10 @@ private:
 
     struct Proxy {
         BoxCollider* collider = nullptr;
+        // The collider's object and creation index, kept here so that a
+        // candidate pair is told apart without reading the colliders.
+        const SceneObject* object = nullptr;
+        uint64_t creation = 0;
         OrientedBox box;
         uint32_t pairs = 0; // in `pairs` as of the last step, at most
         bool live = false;
@@ -109,6 +113,7 @@ private:
         int32_t x0, z0; // the box's first cell
         uint32_t key;   // into `bounds`
         uint32_t trigger;
+        uint32_t bucket;
     };
 
     void Refresh();
@@ -139,6 +144,7 @@ private:
     std::vector<uint32_t> bucketFill;
     std::vector<uint32_t> large;
     std::vector<uint32_t> spatial; // every proxy, in the order of the buckets of the step before
+    std::vector<uint32_t> idle;    // proxies taking no part in this step
     std::vector<Pair> pairs;    // current pairs, sorted by key
     std::vector<Pair> found;    // this step's overlaps
     std::vector<Pair> next;
