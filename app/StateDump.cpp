@@ -1,5 +1,6 @@
 #include "StateDump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -7,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/camera/Screen.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -14,6 +16,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/persist/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
 #include "game/economy/ChangingArea.h"
 #include "game/economy/Money.h"
 #include "game/economy/Stacking.h"
@@ -22,6 +25,7 @@
 #include "game/mining/Gem.h"
 #include "game/mining/MineManager.h"
 #include "game/mining/Mineral.h"
+#include "game/mining/MovementButton.h"
 #include "game/mining/Pickaxe.h"
 #include "game/mining/PlayerController.h"
 #include "game/persistence/InternalConstants.h"
@@ -124,6 +128,31 @@ ordered_json Tutorial(engine::World& world)
     return nullptr;
 }
 
+// The movement button as the player sees it: whether a pointer or the space
+// bar holds it, and its rectangle in screen pixels from the top left corner,
+// as last laid out (so a test can press it where it is drawn).
+ordered_json MoveButtonState(engine::World& world)
+{
+    MovementButton* button = FindFirst<MovementButton>(world);
+    if (!button)
+        return nullptr;
+    ordered_json out = {{"held", button->IsHeld()}};
+    if (const auto* rect = button->GetObject().GetComponent<engine::RectTransform>()) {
+        engine::Vec2 corners[4];
+        rect->GetScreenCorners(corners);
+        float left = corners[0].x, right = corners[0].x, bottom = corners[0].y, top = corners[0].y;
+        for (const engine::Vec2& c : corners) {
+            left = std::min(left, c.x);
+            right = std::max(right, c.x);
+            bottom = std::min(bottom, c.y);
+            top = std::max(top, c.y);
+        }
+        const float height = static_cast<float>(engine::Screen::Height());
+        out["rect"] = {Number(left), Number(height - top), Number(right - left), Number(top - bottom)};
+    }
+    return out;
+}
+
 } // namespace
 
 std::string DumpState(engine::World& world)
@@ -133,6 +162,7 @@ std::string DumpState(engine::World& world)
     ordered_json doc;
     doc["format"] = 1;
     doc["frame"] = world.time.frameCount;
+    doc["screen"] = {{"width", engine::Screen::Width()}, {"height", engine::Screen::Height()}};
 
     GameManager* game = FindFirst<GameManager>(world);
     if (game) {
@@ -214,6 +244,7 @@ std::string DumpState(engine::World& world)
     doc["zones"] = zones;
 
     doc["tutorial"] = Tutorial(world);
+    doc["moveButton"] = MoveButtonState(world);
 
     // What the next run starts from.
     ordered_json stored = ordered_json::object();

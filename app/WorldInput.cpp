@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/camera/Screen.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -81,14 +82,13 @@ engine::Key KeyNamed(const std::string& name)
 
 } // namespace
 
-std::function<bool(const InputTargetSpec& target, bool press)> FeedEngineInput(engine::World& world,
-                                                                               int screenHeight)
+std::function<bool(const InputTargetSpec& target, bool press)> FeedEngineInput(engine::World& world)
 {
     constexpr int FINGER = 1;
-    return [&world, screenHeight](const InputTargetSpec& target, bool press) {
+    return [&world](const InputTargetSpec& target, bool press) {
         engine::Input& input = engine::Input::Of(world);
         if (target.kind == InputTargetSpec::Kind::Point) {
-            const engine::Vec2 at{target.x, static_cast<float>(screenHeight) - target.y};
+            const engine::Vec2 at{target.x, static_cast<float>(engine::Screen::Height()) - target.y};
             if (press)
                 input.FeedPointerDown(FINGER, at);
             else

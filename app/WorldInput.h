@@ -35,6 +35,6 @@ private:
 
 // Points and keys fed to the engine's input as the platform would feed a
 // touch (the first finger) or a key. Script points count from the top left,
-// the engine's from the bottom left of a screen `screenHeight` pixels high.
-std::function<bool(const InputTargetSpec& target, bool press)> FeedEngineInput(engine::World& world,
-                                                                               int screenHeight);
+// the engine's from the bottom left of the screen as it is at that moment (a
+// window may have been scaled to fit the desktop, or resized).
+std::function<bool(const InputTargetSpec& target, bool press)> FeedEngineInput(engine::World& world);

@@ -2,6 +2,7 @@
 // headless.
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "WorldInput.h"
 #include "engine/EngineModule.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/camera/Screen.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -28,6 +30,13 @@
 #include "engine/render/RenderSystem.h"
 #include "game/GameModule.h"
 #include "game/core/GameStartup.h"
+
+namespace {
+// SIGUSR1 asks for the state dump now, between two frames (a test driving a
+// window reads the game's state while it runs).
+volatile std::sig_atomic_t dumpRequested = 0;
+void OnDumpSignal(int) { dumpRequested = 1; }
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,6 +64,10 @@ int main(int argc, char** argv)
     }
     if (options.seed)
         engine::Random::InitState(*options.seed);
+#ifdef SIGUSR1
+    if (!options.dumpStateFile.empty())
+        std::signal(SIGUSR1, OnDumpSignal);
+#endif
 
     if (!options.dataDir.empty())
         engine::Paths::SetDataDir(options.dataDir);
@@ -104,6 +117,10 @@ int main(int argc, char** argv)
     events.Start(!options.headless);
     auto& render = world.System<engine::RenderSystem>();
     render.SetContext(graphics.get());
+    // With nothing drawn, the screen the UI lays out on and the input script's
+    // points count on is still the size asked for.
+    if (!graphics)
+        engine::Screen::SetSize(options.width, options.height);
 
     // The player's folder is ready at once on a desktop; in a browser it is
     // loaded from the browser's storage first, and the game boots when it is.
@@ -122,7 +139,7 @@ int main(int argc, char** argv)
     // frame's own steps, as a touch would.
     InputPlayback playback(std::move(script));
     WorldInput input(world);
-    input.pointsAndKeys = FeedEngineInput(world, options.height);
+    input.pointsAndKeys = FeedEngineInput(world);
     // Each picture is of the frame at its time (60 frames a second).
     std::vector<std::pair<long, std::string>> shots;
     for (const ScreenshotRequest& r : options.screenshots)
@@ -141,6 +158,10 @@ int main(int argc, char** argv)
             }
             if (events.QuitRequested() || (frameLimit && frame >= *frameLimit))
                 return false;
+            if (dumpRequested) {
+                dumpRequested = 0;
+                WriteStateDump(world, options.dumpStateFile);
+            }
             playback.Step(frame, input);
             if (bot)
                 bot->Step();

@@ -10,7 +10,7 @@ PACKAGES=(
   libfmt-dev libcli11-dev fonts-dejavu-core libfreetype-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   default-jdk-headless
-  xvfb xauth sox ccache
+  xvfb xauth xdotool imagemagick sox ccache
   valgrind clang-14 libclang-rt-14-dev
 )
 # The browser build and its test: Debian's emscripten (the libraries it lacks

@@ -3,6 +3,11 @@
 #include <sstream>
 
 #include "InputScript.h"
+#include "WorldInput.h"
+#include "engine/camera/Screen.h"
+#include "engine/core/Clock.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace {
 
@@ -147,3 +152,30 @@ TEST(InputPlayback, DeliversEachEventOnceAtItsFrame)
 }
 
 } // namespace
+
+// Script points count from the top left of the screen as it is when they are
+// played: a window scaled down to fit the desktop, or resized, moves them with it.
+TEST(FeedEngineInput, PointsCountFromTheTopOfTheScreenAsItIsThen)
+{
+    const struct {
+        int height;
+        float y, engineY;
+    } cases[] = {{1280, 100, 1180}, {400, 100, 300}, {400, 400, 0}};
+    for (const auto& c : cases) {
+        engine::SteppedClock clock;
+        engine::World world(clock);
+        const auto feed = FeedEngineInput(world);
+        engine::Screen::SetSize(300, c.height);
+        InputTargetSpec point;
+        point.kind = InputTargetSpec::Kind::Point;
+        point.x = 10;
+        point.y = c.y;
+        ASSERT_TRUE(feed(point, true));
+        const auto& pointers = engine::Input::Of(world).Pointers();
+        ASSERT_EQ(pointers.size(), 1u);
+        EXPECT_TRUE(pointers[0].held);
+        EXPECT_FLOAT_EQ(pointers[0].position.x, 10) << c.height;
+        EXPECT_FLOAT_EQ(pointers[0].position.y, c.engineY) << c.height;
+    }
+    engine::Screen::SetSize(720, 1280);
+}

@@ -175,3 +175,42 @@ TEST(Executable, TheStartPanelHoldsTheGameUntilPlayIsTapped)
         EXPECT_EQ(travelled > 0.5, c.moves) << c.name << ": " << p.dump();
     }
 }
+
+// A scripted screen point lands where the dump says the movement button is,
+// on the screen size asked for (headless, with no picture, too): the button
+// is held through the UI and the miner runs.
+TEST(Executable, ScriptedPointOnTheButtonWhereTheDumpPutsItRunsTheMiner)
+{
+    const struct {
+        std::string size;
+        int width, height;
+    } cases[] = {{"", 720, 1280}, {"--size 360x640", 360, 640}, {"--size 1080x1920", 1080, 1920}};
+    for (const auto& [size, width, height] : cases) {
+        SCOPED_TRACE(size);
+        const fs::path dir = WorkDir("point");
+        ASSERT_EQ(RunGame(size + " --frames 30 --dump-state \"" + (dir / "start.json").string() + "\"", dir), 0)
+            << Read(dir / "log.txt");
+        const auto start = nlohmann::json::parse(Read(dir / "start.json"));
+        EXPECT_EQ(start["screen"], nlohmann::json({{"width", width}, {"height", height}}));
+        const auto& rect = start["moveButton"]["rect"];
+        ASSERT_TRUE(rect.is_array()) << start.dump(2);
+        ASSERT_GT(rect[2].get<double>(), 0);
+        const double x = rect[0].get<double>() + rect[2].get<double>() / 2;
+        const double y = rect[1].get<double>() + rect[3].get<double>() / 2;
+        {
+            std::ofstream script(dir / "press.txt");
+            script << "1 press point " << x << " " << y << "\n";
+        }
+        fs::remove_all(dir / "data");
+        ASSERT_EQ(RunGame(size + " --seconds 2 --input \"" + (dir / "press.txt").string() + "\" --dump-state \"" +
+                              (dir / "end.json").string() + "\"",
+                          dir),
+                  0)
+            << Read(dir / "log.txt");
+        const auto end = nlohmann::json::parse(Read(dir / "end.json"));
+        EXPECT_EQ(end["screen"], start["screen"]);
+        EXPECT_EQ(end["moveButton"]["held"], true) << end.dump(2);
+        EXPECT_EQ(end["miner"]["moving"], true) << end.dump(2);
+        EXPECT_NE(end["miner"]["position"], start["miner"]["position"]);
+    }
+}
