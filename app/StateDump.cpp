@@ -16,6 +16,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/persist/PreferenceStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/economy/ChangingArea.h"
 #include "game/economy/Money.h"
@@ -128,27 +129,46 @@ ordered_json Tutorial(engine::World& world)
     return nullptr;
 }
 
+// A laid-out rectangle as left, top, width, height in screen pixels from the
+// top left corner (where a screen point presses it).
+ordered_json ScreenRect(const engine::RectTransform& rect)
+{
+    engine::Vec2 corners[4];
+    rect.GetScreenCorners(corners);
+    float left = corners[0].x, right = corners[0].x, bottom = corners[0].y, top = corners[0].y;
+    for (const engine::Vec2& c : corners) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        bottom = std::min(bottom, c.y);
+        top = std::max(top, c.y);
+    }
+    const float height = static_cast<float>(engine::Screen::Height());
+    return {Number(left), Number(height - top), Number(right - left), Number(top - bottom)};
+}
+
 // The movement button as the player sees it: whether a pointer or the space
-// bar holds it, and its rectangle in screen pixels from the top left corner,
-// as last laid out (so a test can press it where it is drawn).
+// bar holds it, and where it is, as last laid out.
 ordered_json MoveButtonState(engine::World& world)
 {
     MovementButton* button = FindFirst<MovementButton>(world);
     if (!button)
         return nullptr;
     ordered_json out = {{"held", button->IsHeld()}};
-    if (const auto* rect = button->GetObject().GetComponent<engine::RectTransform>()) {
-        engine::Vec2 corners[4];
-        rect->GetScreenCorners(corners);
-        float left = corners[0].x, right = corners[0].x, bottom = corners[0].y, top = corners[0].y;
-        for (const engine::Vec2& c : corners) {
-            left = std::min(left, c.x);
-            right = std::max(right, c.x);
-            bottom = std::min(bottom, c.y);
-            top = std::max(top, c.y);
-        }
-        const float height = static_cast<float>(engine::Screen::Height());
-        out["rect"] = {Number(left), Number(height - top), Number(right - left), Number(top - bottom)};
+    if (const auto* rect = button->GetObject().GetComponent<engine::RectTransform>())
+        out["rect"] = ScreenRect(*rect);
+    return out;
+}
+
+// The buttons on screen now, by their object's name (the first of a name).
+ordered_json Buttons(engine::World& world)
+{
+    ordered_json out = ordered_json::object();
+    for (engine::Button* b : FindAll<engine::Button>(world)) {
+        const engine::SceneObject& o = b->GetObject();
+        const auto* rect = o.GetComponent<engine::RectTransform>();
+        if (!b->IsActiveAndEnabled() || !rect || out.contains(o.Name()))
+            continue;
+        out[o.Name()] = {{"interactable", b->IsInteractable()}, {"rect", ScreenRect(*rect)}};
     }
     return out;
 }
@@ -245,6 +265,7 @@ std::string DumpState(engine::World& world)
 
     doc["tutorial"] = Tutorial(world);
     doc["moveButton"] = MoveButtonState(world);
+    doc["buttons"] = Buttons(world);
 
     // What the next run starts from.
     ordered_json stored = ordered_json::object();

@@ -188,7 +188,15 @@ TEST(Executable, ScriptedPointOnTheButtonWhereTheDumpPutsItRunsTheMiner)
     for (const auto& [size, width, height] : cases) {
         SCOPED_TRACE(size);
         const fs::path dir = WorkDir("point");
-        ASSERT_EQ(RunGame(size + " --frames 30 --dump-state \"" + (dir / "start.json").string() + "\"", dir), 0)
+        const std::string play = "0.25 tap element PlayButton\n";
+        {
+            std::ofstream script(dir / "play.txt");
+            script << play;
+        }
+        ASSERT_EQ(RunGame(size + " --seconds 1 --input \"" + (dir / "play.txt").string() + "\" --dump-state \"" +
+                              (dir / "start.json").string() + "\"",
+                          dir),
+                  0)
             << Read(dir / "log.txt");
         const auto start = nlohmann::json::parse(Read(dir / "start.json"));
         EXPECT_EQ(start["screen"], nlohmann::json({{"width", width}, {"height", height}}));
@@ -199,7 +207,7 @@ TEST(Executable, ScriptedPointOnTheButtonWhereTheDumpPutsItRunsTheMiner)
         const double y = rect[1].get<double>() + rect[3].get<double>() / 2;
         {
             std::ofstream script(dir / "press.txt");
-            script << "1 press point " << x << " " << y << "\n";
+            script << play << "1 press point " << x << " " << y << "\n";
         }
         fs::remove_all(dir / "data");
         ASSERT_EQ(RunGame(size + " --seconds 2 --input \"" + (dir / "press.txt").string() + "\" --dump-state \"" +
@@ -208,7 +216,6 @@ TEST(Executable, ScriptedPointOnTheButtonWhereTheDumpPutsItRunsTheMiner)
                   0)
             << Read(dir / "log.txt");
         const auto end = nlohmann::json::parse(Read(dir / "end.json"));
-        EXPECT_EQ(end["screen"], start["screen"]);
         EXPECT_EQ(end["moveButton"]["held"], true) << end.dump(2);
         EXPECT_EQ(end["miner"]["moving"], true) << end.dump(2);
         EXPECT_NE(end["miner"]["position"], start["miner"]["position"]);

@@ -44,6 +44,8 @@ constexpr auto WAIT = 30s;  // for any other change
 // The window's size when it opens (it fits the virtual screen unscaled).
 constexpr int WIDTH = 360;
 constexpr int HEIGHT = 640;
+// The start panel's button, when the game opens on one.
+constexpr const char* PLAY = "PlayButton";
 
 bool OnPath(const std::string& tool)
 {
@@ -242,12 +244,27 @@ public:
             else
                 std::this_thread::sleep_for(100ms);
         }
-        const json s = WaitFor(
+        json s = WaitFor(
             [](const json& s) {
                 return s["moveButton"].is_object() && s["moveButton"]["rect"][2].get<double>() > 0 &&
                        s["miner"].is_object();
             },
             "the movement button and the miner", START);
+        // A start panel's button is clicked, as a player would, once it has
+        // settled where it pops out to.
+        if (s.is_object() && s["buttons"].contains(PLAY)) {
+            json last;
+            s = WaitFor(
+                [&last](const json& s) {
+                    const json rect = s["buttons"].contains(PLAY) ? s["buttons"][PLAY]["rect"] : json();
+                    const bool settled = !rect.is_null() && rect == last;
+                    last = rect;
+                    return settled;
+                },
+                "the start panel's button to settle");
+            Click(s["buttons"][PLAY]["rect"]);
+            s = WaitFor([](const json& s) { return !s["buttons"].contains(PLAY); }, "the start panel to go");
+        }
         return !s.is_null() && !::testing::Test::HasFailure();
     }
 
@@ -288,13 +305,22 @@ public:
         return s;
     }
 
+    // The pointer to the middle of a rectangle of the dump (left, top, width, height).
+    void PointAt(const json& rect)
+    {
+        const long x = std::lround(rect[0].get<double>() + rect[2].get<double>() / 2);
+        const long y = std::lround(rect[1].get<double>() + rect[3].get<double>() / 2);
+        X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void Click(const json& rect)
+    {
+        PointAt(rect);
+        X("click 1");
+    }
     // The pointer goes down in the middle of the movement button as `state` has it.
     void PressButton(const json& state)
     {
-        const json& r = state["moveButton"]["rect"];
-        const long x = std::lround(r[0].get<double>() + r[2].get<double>() / 2);
-        const long y = std::lround(r[1].get<double>() + r[3].get<double>() / 2);
-        X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        PointAt(state["moveButton"]["rect"]);
         X("mousedown 1");
     }
     void ReleasePointer() { X("mouseup 1"); }
