@@ -78,9 +78,9 @@ SpriteInfo UiSprites::Find(std::string_view name)
         return FromAtlas(atlas.White(), {});
     if (const BuiltinSprite* b = atlas.FindBuiltin(name))
         return FromAtlas(b->rect, b->border);
-    const std::string key(name);
-    if (auto it = files.find(key); it != files.end())
+    if (auto it = files.find(name); it != files.end())
         return it->second;
+    const std::string key(name);
 
     SpriteInfo info = FromAtlas(atlas.White(), {});
     std::string error;

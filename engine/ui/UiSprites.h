@@ -13,6 +13,7 @@
 // sprite has no border.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,7 +42,13 @@ public:
     static bool ParseBorder(std::string_view text, int width, int height, Vec4& border, std::string& error);
 
 private:
-    std::unordered_map<std::string, SpriteInfo> files;
+    // Looked up by the name as given, without making a string of it (a
+    // frame that lays out an image allocates nothing).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, SpriteInfo, NameHash, std::equal_to<>> files;
     std::vector<SpriteTexture> textures;
 };
 
