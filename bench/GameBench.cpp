@@ -260,6 +260,8 @@ void BM_DrawnFrame(benchmark::State& state)
     state.counters["samples"] = game.context->Samples();
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["triangles"] = st.triangles;
+    state.counters["shadowDrawCalls"] = st.shadowDrawCalls;
+    state.counters["shadowMapReused"] = st.shadowMapReused ? 1 : 0;
     state.counters["drawCpuMs"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["share_of_goal"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * FRAME_60HZ_US * 1e-6,
