@@ -71,26 +71,41 @@ void RadixSort(std::vector<DistanceKey>& keys)
 bool SortByDistance(Vec3 from, std::span<const Vec3> positions, std::vector<DistanceKey>& keys)
 {
     constexpr float FAR = std::numeric_limits<float>::infinity();
-    keys.resize(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i) {
-        const float d = Vec3::Distance(from, positions[i]);
+    const size_t n = positions.size();
+    keys.resize(n);
+    DistanceKey* const out = keys.data();
+    const Vec3* const in = positions.data();
+    // The distances, and the first place where the list is out of order (a
+    // key nearer than the one before it); up to there it is sorted already,
+    // equal distances included, as their indices grow.
+    size_t firstOut = n;
+    float previous = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const float d = Vec3::Distance(from, in[i]);
         // A crystal at a broken position counts as infinitely far.
-        keys[i] = {std::isnan(d) ? FAR : d, static_cast<int>(i)};
+        const float distance = std::isnan(d) ? FAR : d;
+        out[i] = {distance, static_cast<int>(i)};
+        if (distance < previous && firstOut == n)
+            firstOut = i;
+        previous = distance;
     }
+    if (firstOut == n)
+        return false;
     // The list was sorted a step ago, and the miner only stands still while
-    // the zone chooses: an insertion sort is then one pass. Should the list
-    // be far from sorted (the first step, a step to a new place), a radix sort
-    // takes over: linear too. Either way equal distances keep their order.
+    // the zone chooses: an insertion sort from the first key out of place is
+    // then about one pass. Should the list be far from sorted (the first
+    // step, a step to a new place), a radix sort takes over: linear too.
+    // Either way equal distances keep their order.
     size_t moves = 0;
-    const size_t budget = keys.size() + 16;
-    for (size_t i = 1; i < keys.size(); ++i) {
-        const DistanceKey key = keys[i];
+    const size_t budget = n + 16;
+    for (size_t i = firstOut; i < n; ++i) {
+        const DistanceKey key = out[i];
         size_t j = i;
-        while (j > 0 && Nearer(key, keys[j - 1])) {
-            keys[j] = keys[j - 1];
+        while (j > 0 && Nearer(key, out[j - 1])) {
+            out[j] = out[j - 1];
             --j;
         }
-        keys[j] = key;
+        out[j] = key;
         moves += i - j;
         if (moves > budget) {
             // The keys sorted so far and those not yet reached both list
@@ -99,7 +114,7 @@ bool SortByDistance(Vec3 from, std::span<const Vec3> positions, std::vector<Dist
             return true;
         }
     }
-    return moves != 0;
+    return true;
 }
 
 bool InReach(Vec3 miner, Vec3 crystal, float reachX, float reachZ)
