@@ -831,9 +831,12 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         glm::vec4 cl = lightView * glm::vec4(G(centre), 1.0f);
         cl.x = std::floor(cl.x / texelWorld) * texelWorld;
         cl.y = std::floor(cl.y / texelWorld) * texelWorld;
+        // The depth range in whole texels too, so a camera that moves less
+        // than a texel leaves the map's frame as it was and the map is reused.
+        cl.z = std::floor(cl.z / texelWorld) * texelWorld;
         const float casterMargin = 50.0f; // things between the sun and the view cast too
         const glm::mat4 lightProj = glm::ortho(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius,
-                                               -(cl.z + radius + casterMargin), -(cl.z - radius));
+                                               -(cl.z + radius + casterMargin), -(cl.z - radius - texelWorld));
         lightViewProj = lightProj * lightView;
         const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
         shadowMatrix = bias * lightViewProj;

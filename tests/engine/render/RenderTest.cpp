@@ -146,7 +146,7 @@ TEST_F(RenderTest, AMovedCastersShadowMatchesAFullyRedrawnMap)
     Material ground, gem;
     ground.SetColor("_BaseColor", Color(0.851f, 0.702f, 0.51f));
     gem.SetColor("_BaseColor", Color(0.3f, 0.75f, 0.95f));
-    AddCamera({0, 2.9f, -4.2f}, {28, 0, 0});
+    SceneObject* camera = AddCamera({0, 2.9f, -4.2f}, {28, 0, 0});
     SceneObject* sun = Make("Sun");
     sun->GetTransform().SetEulerAngles({50, -30, 0});
     sun->AddComponent<Light>();
@@ -160,6 +160,10 @@ TEST_F(RenderTest, AMovedCastersShadowMatchesAFullyRedrawnMap)
     render.Capture();
     EXPECT_TRUE(render.Stats().shadowMapReused);
     EXPECT_EQ(render.Stats().shadowTriangles, 0);
+    // A camera that moves by a small part of a texel keeps the map's frame.
+    camera->GetTransform().SetPosition({0.0003f, 2.9002f, -4.1997f});
+    render.Capture();
+    EXPECT_TRUE(render.Stats().shadowMapReused);
 
     struct Step {
         const char* what;
