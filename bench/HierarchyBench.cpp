@@ -1,5 +1,6 @@
 // Deep hierarchies and long build lists: building a parent chain, destroying
-// it, and filling the build's scene list, each at three sizes. The time per
+// it, destroying many objects one call at a time, and filling the build's
+// scene list, each at three sizes. The time per
 // element stays flat from 1,000 to 100,000 when the cost is linear; the
 // fitted complexity is printed beside the runs.
 
@@ -9,11 +10,27 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/BuildSceneList.h"
 
 using namespace engine;
+
+namespace {
+
+class Stepper : public Component {
+    ENGINE_OBJECT(Stepper)
+public:
+    void OnFrame() override { value += 1.0f; }
+    void OnLateFrame() override { value -= 0.5f; }
+    float value = 0;
+};
+
+} // namespace
+
+ENGINE_DEFINE_TYPE(Stepper, Component) {}
 
 namespace {
 
@@ -36,6 +53,36 @@ void BuildAndDestroyChain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * depth);
 }
 BENCHMARK(BuildAndDestroyChain)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// A tool or a test clearing a world by hand: n root objects, each with a
+// component in the step lists, destroyed by n separate DestroyImmediate calls
+// outside any frame. Each call is a batch of its own, so the cost per object
+// must not grow with the objects still alive.
+void DestroyEachImmediate(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    const int count = static_cast<int>(state.range(0));
+    SteppedClock clock;
+    World world(clock);
+    std::vector<SceneObject*> objects;
+    objects.reserve(static_cast<size_t>(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int i = 0; i < count; ++i) {
+            SceneObject* o = world.CreateObject("Item");
+            o->AddComponent<Stepper>();
+            objects.push_back(o);
+        }
+        world.Frame(); // first-frame steps: every component is in its step lists
+        state.ResumeTiming();
+        for (SceneObject* o : objects)
+            world.DestroyImmediate(o);
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(DestroyEachImmediate)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 void FillBuildList(benchmark::State& state)
 {

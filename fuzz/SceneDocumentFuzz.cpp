@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         options.dropGuids = kind == SceneDocument::Kind::Template;
         const bool checked = SceneBuilder::Check(*doc, options, error);
         std::vector<SceneObject*> roots;
-        world.BeginActivationBatch();
-        const bool built = SceneBuilder::Build(*doc, world, options, roots, error);
-        world.EndActivationBatch();
+        bool built = false;
+        {
+            World::ActivationBatch batch(world);
+            built = SceneBuilder::Build(*doc, world, options, roots, error);
+        }
         if (checked != built)
             std::abort(); // checking a file predicts whether it builds
         for (SceneObject* root : roots)

@@ -98,6 +98,7 @@ private:
         START_QUEUED = 1 << 4,
         DESTROYING = 1 << 5,
         HAS_ROUTINES = 1 << 6, // has started a routine (they stop when it goes)
+        AWAITING_ACTIVATION = 1 << 7, // added inside an activation batch that has not reached it yet
         LIVE_MASK = CREATED | ENABLED | OBJECT_ACTIVE,
     };
     bool Has(uint8_t f) const { return (flags & f) != 0; }

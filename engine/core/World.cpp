@@ -1,7 +1,36 @@
+// The world: creation of objects, components and scenes, and the frame.
+// Destruction is in WorldDestroy.cpp, the step lists in StepList.cpp.
+//
+// What holds at every point between two calls into the world:
+// - Order. Everything that calls components in turn (the step lists, the
+//   first-frame steps, an activation batch) goes by execution priority, then
+//   creation index. Both are fixed when a component is added.
+// - Listing. A component that runs (not on a template object, not in a world
+//   whose steps never run) is in the step list of each per-step hook its
+//   class overrides from the moment it is added until its destroy batch
+//   closes. The step lists never hold freed memory.
+// - Life. A component's creation step runs once, when it is first on an
+//   active object and not awaiting an activation batch; its enable step only
+//   after that, once per change to enabled-on-an-active-object. Its first
+//   frame step runs once, before its first physics or frame step. A component
+//   with its DESTROYING flag set is never called again (apart from the
+//   destroy steps that set it).
+// - Destruction. Every destroy, scene unload and the world's teardown goes
+//   through a DestroyBatch. While one is open nothing is freed: destroy steps
+//   run as things are added, and a step that destroys more adds to the same
+//   batch. When the outermost closes, the batch's routines stop, its
+//   components leave the step lists, then its memory goes (and with it every
+//   handle to it), repeated until nothing more was destroyed on the way.
+// - Side lists (the first-frame queue, the activation batch's components)
+//   hold handles, not pointers: what was freed meanwhile reads as empty, so a
+//   destroy never has to visit them.
+// - Walks. A walk over a step list sees the components listed when it began;
+//   one added during it joins when the walk ends, one destroyed during it is
+//   skipped.
+
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
 
 #include "engine/core/Assert.h"
@@ -25,11 +54,10 @@ bool RunsBefore(const Component* a, const Component* b)
 }
 } // namespace
 
-World::World(Clock& clock) : clock(clock)
+World::World(Clock& clock, ComponentSteps steps) : clock(clock), steps(steps)
 {
     ENGINE_ASSERT(current == nullptr, "only one world at a time");
     current = this;
-    persistentScene = nullptr;
 }
 
 World::~World()
@@ -37,10 +65,14 @@ World::~World()
     // Destroy every object while the systems can still hear of it.
     std::vector<ObjectHandle> all;
     all.reserve(objects.size());
-    for (auto& o : objects)
+    for (const auto& o : objects)
         all.push_back(o->Handle());
-    DestroyAllNow(all);
-    objects.clear();
+    {
+        DestroyBatch batch(*this);
+        for (ObjectHandle h : all)
+            batch.Add(Object::Resolve(h));
+    }
+    objects.Clear(); // made by the destroy steps themselves
     systems.clear();
     if (current == this)
         current = nullptr;
@@ -62,9 +94,7 @@ SceneObject* World::CreateObject(std::string name, Scene* scene)
         scene = activeScene ? activeScene : CreateScene("Untitled");
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, scene));
     object->SetName(std::move(name));
-    SceneObject* raw = object.get();
-    objects.push_back(std::move(object));
-    return raw;
+    return objects.Add(std::move(object));
 }
 
 void World::Destroy(Object* target, float delay)
@@ -77,8 +107,8 @@ void World::Destroy(Object* target, float delay)
 
 void World::DestroyImmediate(Object* target)
 {
-    if (target)
-        DestroyNow(target);
+    DestroyBatch batch(*this);
+    batch.Add(target);
 }
 
 void World::DontDestroyOnLoad(SceneObject* object)
@@ -100,26 +130,6 @@ Scene* World::PersistentScene()
         persistentScene->persistent = true;
     }
     return persistentScene;
-}
-
-void World::BeginActivationBatch() { ++batchDepth; }
-
-void World::EndActivationBatch()
-{
-    assert(batchDepth > 0);
-    if (--batchDepth > 0)
-        return;
-    std::vector<Component*> pending;
-    pending.swap(batch);
-    std::stable_sort(pending.begin(), pending.end(), RunsBefore);
-    std::vector<ObjectHandle> handles;
-    handles.reserve(pending.size());
-    for (Component* c : pending)
-        handles.push_back(c->Handle());
-    // A creation step may destroy what comes after it: go by handle.
-    for (ObjectHandle h : handles)
-        if (auto* c = static_cast<Component*>(Object::Resolve(h)))
-            Activate(c);
 }
 
 // ---------------------------------------------------------------- scenes
@@ -165,11 +175,16 @@ void World::UnloadSceneImmediate(Scene* scene)
 {
     if (!scene || !scene->IsValid() || scene->IsPersistent())
         return;
-    std::vector<ObjectHandle> inScene;
-    for (auto& o : objects)
+    // By handle: destroy steps may create objects.
+    std::vector<ObjectHandle> roots;
+    for (const auto& o : objects)
         if (o->GetScene() == scene && !o->GetTransform().Parent())
-            inScene.push_back(o->Handle());
-    DestroyAllNow(inScene);
+            roots.push_back(o->Handle());
+    {
+        DestroyBatch batch(*this);
+        for (ObjectHandle h : roots)
+            batch.Add(Object::Resolve(h));
+    }
     scene->valid = false;
     scene->loaded = false;
     sceneOrder.erase(std::remove(sceneOrder.begin(), sceneOrder.end(), scene), sceneOrder.end());
@@ -183,24 +198,63 @@ void World::UnloadSceneImmediate(Scene* scene)
     }
 }
 
-// ---------------------------------------------------------------- lifecycle
+// ---------------------------------------------------------------- creation
+
+bool World::Runs(const SceneObject& object) const
+{
+    // Template objects are data to copy from; they never run.
+    const Scene* s = object.GetScene();
+    return steps == ComponentSteps::Run && !(s && s->IsTemplateStore());
+}
 
 void World::Register(Component* c)
 {
     c->creationIndex = nextCreationIndex++;
-    // Template objects are data to copy from; they never run.
-    if (const Scene* s = c->owner->GetScene(); s && s->IsTemplateStore())
+    if (!Runs(*c->owner))
         return;
-    if (iterating > 0)
-        added.push_back(c);
-    else {
-        MergeAdded();
-        Insert(c);
-    }
-    if (batchDepth > 0)
-        batch.push_back(c);
-    else
+    const uint8_t hooks = c->HookMask();
+    if (hooks & Component::HOOK_PHYSICS)
+        physicsSteps.Add(c);
+    if (hooks & Component::HOOK_FRAME)
+        frameSteps.Add(c);
+    if (hooks & Component::HOOK_LATE)
+        lateSteps.Add(c);
+    if (activationOpen) {
+        c->Set(Component::AWAITING_ACTIVATION, true);
+        awaitingActivation.push_back(c->Handle());
+    } else {
         Activate(c);
+    }
+}
+
+World::ActivationBatch::ActivationBatch(World& world) : world(world), outermost(!world.activationOpen)
+{
+    world.activationOpen = true;
+}
+
+World::ActivationBatch::~ActivationBatch()
+{
+    if (!outermost)
+        return;
+    world.activationOpen = false;
+    std::vector<ObjectHandle> taken;
+    taken.swap(world.awaitingActivation);
+    std::vector<Component*> pending;
+    pending.reserve(taken.size());
+    for (ObjectHandle h : taken)
+        if (auto* c = static_cast<Component*>(Object::Resolve(h)))
+            pending.push_back(c);
+    std::stable_sort(pending.begin(), pending.end(), RunsBefore);
+    taken.clear();
+    for (Component* c : pending)
+        taken.push_back(c->Handle());
+    // A creation step may destroy what comes after it: go by handle. Until
+    // its turn, a component stays out of reach of its object's activation.
+    for (ObjectHandle h : taken)
+        if (auto* c = static_cast<Component*>(Object::Resolve(h))) {
+            c->Set(Component::AWAITING_ACTIVATION, false);
+            world.Activate(c);
+        }
 }
 
 void World::Activate(Component* c)
@@ -219,13 +273,13 @@ void World::Activate(Component* c)
     }
     if (c->IsActiveAndEnabled()) {
         c->OnEnable();
-        QueueStart(c);
+        QueueFirstFrame(c);
     }
 }
 
 void World::OnObjectActiveChanged(SceneObject& object, bool active)
 {
-    if (const Scene* s = object.GetScene(); s && s->IsTemplateStore())
+    if (!Runs(object))
         return;
     // Hooks may add components to this object: walk by index.
     for (size_t i = 0; i < object.components.size(); ++i) {
@@ -235,13 +289,13 @@ void World::OnObjectActiveChanged(SceneObject& object, bool active)
         const bool wasLive = c->IsActiveAndEnabled();
         c->Set(Component::OBJECT_ACTIVE, active);
         if (active) {
-            if (batchDepth > 0 && std::find(batch.begin(), batch.end(), c) != batch.end())
+            if (c->Has(Component::AWAITING_ACTIVATION))
                 continue; // comes to life with its batch
             if (!c->Has(Component::CREATED))
                 Activate(c);
             else if (c->Enabled()) {
                 c->OnEnable();
-                QueueStart(c);
+                QueueFirstFrame(c);
             }
         } else {
             if (wasLive)
@@ -253,81 +307,62 @@ void World::OnObjectActiveChanged(SceneObject& object, bool active)
 
 void World::OnComponentEnabledChanged(Component& c, bool enabled)
 {
-    if (const Scene* s = c.owner->GetScene(); s && s->IsTemplateStore())
+    if (!Runs(*c.owner))
         return;
     if (!c.Has(Component::CREATED) || !c.Has(Component::OBJECT_ACTIVE))
         return;
     if (enabled) {
         c.OnEnable();
-        QueueStart(&c);
+        QueueFirstFrame(&c);
     } else {
         c.OnDisable();
     }
 }
 
-void World::QueueStart(Component* c)
+void World::QueueFirstFrame(Component* c)
 {
     if (c->Has(Component::STARTED) || c->Has(Component::START_QUEUED))
         return;
     c->Set(Component::START_QUEUED, true);
-    startQueue.push_back(c);
+    firstFrameQueue.push_back(c->Handle());
 }
 
-void World::RunStarts()
+// ---------------------------------------------------------------- the frame
+
+void World::RunFirstFrames()
 {
     // First-frame steps may enable more components; those start in this frame too.
-    for (int pass = 0; pass < 16 && !startQueue.empty(); ++pass) {
-        startScratch.clear();
-        startScratch.swap(startQueue);
-        std::erase(startScratch, nullptr); // destroyed before their first frame
-        std::stable_sort(startScratch.begin(), startScratch.end(), RunsBefore);
-        ++iterating;
-        for (size_t i = 0; i < startScratch.size(); ++i) {
-            Component* c = startScratch[i];
-            if (!c)
-                continue;
+    for (int pass = 0; pass < 16 && !firstFrameQueue.empty(); ++pass) {
+        firstFrameScratch.clear();
+        for (ObjectHandle h : firstFrameQueue)
+            if (auto* c = static_cast<Component*>(Object::Resolve(h)))
+                firstFrameScratch.emplace_back(c, h);
+        firstFrameQueue.clear();
+        std::stable_sort(firstFrameScratch.begin(), firstFrameScratch.end(),
+                         [](const auto& a, const auto& b) { return RunsBefore(a.first, b.first); });
+        for (size_t i = 0; i < firstFrameScratch.size(); ++i) {
+            const auto [c, h] = firstFrameScratch[i];
+            if (!Object::IsAlive(h))
+                continue; // an earlier first-frame step destroyed it
             c->Set(Component::START_QUEUED, false);
             if (c->IsActiveAndEnabled() && !c->Has(Component::STARTED)) {
                 c->Set(Component::STARTED, true);
                 c->OnFirstFrame();
             }
         }
-        --iterating;
-        startScratch.clear();
-    }
-    MergeAdded();
-}
-
-void World::Insert(Component* c)
-{
-    static constexpr uint8_t hookOf[LIST_COUNT] = {Component::HOOK_PHYSICS, Component::HOOK_FRAME,
-                                                   Component::HOOK_LATE};
-    for (int l = 0; l < LIST_COUNT; ++l) {
-        if (!(c->HookMask() & hookOf[l]))
-            continue;
-        auto& list = stepLists[l];
-        list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+        firstFrameScratch.clear();
     }
 }
 
 template <class Fn>
-void World::ForEachLive(int list, Fn&& fn)
+void World::WalkLive(StepList& list, Fn&& fn)
 {
     constexpr uint8_t mask = Component::LIVE_MASK | Component::STARTED | Component::DESTROYING;
     constexpr uint8_t live = Component::LIVE_MASK | Component::STARTED;
-    ++iterating;
-    const std::vector<Component*>& items = stepLists[list];
-    const size_t n = items.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Components live apart on the heap: ask for the next ones early.
-        if (i + 8 < n && items[i + 8])
-            __builtin_prefetch(items[i + 8]);
-        Component* c = items[i];
-        if (c && (c->flags & mask) == live)
+    list.Walk([&fn](Component* c) {
+        if ((c->flags & mask) == live)
             fn(c);
-    }
-    if (--iterating == 0)
-        MergeAdded();
+    });
 }
 
 // Every live component in creation order, for the application's notices.
@@ -335,7 +370,7 @@ template <class Fn>
 void World::ForEachComponent(Fn&& fn)
 {
     std::vector<ObjectHandle> handles;
-    for (auto& o : objects)
+    for (const auto& o : objects)
         if (o->ActiveInHierarchy())
             for (auto& c : o->components)
                 handles.push_back(c->Handle());
@@ -343,179 +378,6 @@ void World::ForEachComponent(Fn&& fn)
         if (auto* c = static_cast<Component*>(Object::Resolve(h)); c && c->IsActiveAndEnabled())
             fn(c);
 }
-
-void World::MergeAdded()
-{
-    if (iterating > 0)
-        return;
-    CompactDestroyed(); // Insert below needs lists without holes
-    if (added.empty())
-        return;
-    for (Component* c : added)
-        if (c)
-            Insert(c);
-    added.clear();
-}
-
-void World::CompactDestroyed()
-{
-    if (!anyDestroyed || iterating > 0)
-        return;
-    for (auto& list : stepLists)
-        std::erase(list, nullptr);
-    anyDestroyed = false;
-}
-
-// ---------------------------------------------------------------- destruction
-
-void World::DestroyNow(Object* target)
-{
-    if (MarkDestroyed(target))
-        FreeDestroyed();
-}
-
-void World::DestroyAllNow(const std::vector<ObjectHandle>& targets)
-{
-    bool toFree = false;
-    for (ObjectHandle h : targets)
-        if (Object* o = Object::Resolve(h))
-            toFree |= MarkDestroyed(o);
-    if (toFree)
-        FreeDestroyed();
-}
-
-// Runs the destroy steps of what goes. Nothing is freed while they run, so a
-// step that destroys more (its own object, say) only adds to the batch.
-bool World::MarkDestroyed(Object* target)
-{
-    if (auto* o = dynamic_cast<SceneObject*>(target)) {
-        if (o->IsDestroying())
-            return false;
-        ++destroyDepth;
-        DestroyObjectTree(*o);
-        --destroyDepth;
-        unlistedDestroys = true; // even with no component, it awaits FreeDestroyed
-        if (Transform* p = o->GetTransform().Parent()) {
-            auto& siblings = p->children;
-            siblings.erase(std::find(siblings.begin(), siblings.end(), &o->GetTransform()));
-            o->GetTransform().parent = nullptr;
-        }
-        return true;
-    }
-    if (auto* c = dynamic_cast<Component*>(target)) {
-        if (c->IsDestroying())
-            return false;
-        ++destroyDepth;
-        DestroyComponent(*c);
-        --destroyDepth;
-        // Unless its object went too, it leaves the object now; its memory
-        // waits for the step lists to let go of it.
-        if (SceneObject* o = c->owner; !o->IsDestroying()) {
-            auto& list = o->components;
-            const auto it = std::find_if(list.begin(), list.end(), [c](const auto& x) { return x.get() == c; });
-            if (it != list.end()) {
-                graveyard.push_back(std::move(*it));
-                list.erase(it);
-            }
-        }
-        return true;
-    }
-    Log::Warning(target, "Only scene objects and components can be destroyed");
-    return false;
-}
-
-void World::FreeDestroyed()
-{
-    if (destroyDepth > 0)
-        return; // the outermost destroy frees the whole batch
-    ++destroyDepth;
-    UnlistDestroyed();
-    // Freeing is what makes every handle to them read as empty. One at a
-    // time off the end: a destructor must not find the list half done.
-    while (!graveyard.empty()) {
-        const std::unique_ptr<Component> gone = std::move(graveyard.back());
-        graveyard.pop_back();
-    }
-    std::erase_if(objects, [](const auto& x) { return x->IsDestroying(); });
-    --destroyDepth;
-    if (unlistedDestroys)
-        FreeDestroyed(); // a routine's end or a destructor destroyed more
-}
-
-void World::DestroyObjectTree(SceneObject& root)
-{
-    // Children go before their parent, each in sibling order. The walk keeps
-    // its own stack, so a hierarchy of any depth fits.
-    struct Visit {
-        SceneObject* object;
-        std::vector<Transform*> children; // as they were when the walk reached it
-        size_t next = 0;
-    };
-    std::vector<Visit> stack;
-    const auto enter = [&stack](SceneObject& o) {
-        o.destroying = true;
-        stack.push_back({&o, o.GetTransform().Children()});
-    };
-    enter(root);
-    while (!stack.empty()) {
-        Visit& top = stack.back();
-        if (top.next < top.children.size()) {
-            enter(top.children[top.next++]->GetObject());
-            continue;
-        }
-        SceneObject& o = *top.object;
-        stack.pop_back();
-        for (auto& c : o.components)
-            DestroyComponent(*c);
-    }
-}
-
-void World::DestroyComponent(Component& c)
-{
-    if (c.IsDestroying())
-        return;
-    const bool wasLive = c.IsActiveAndEnabled();
-    c.Set(Component::DESTROYING, true);
-    if (wasLive)
-        c.OnDisable();
-    for (auto& s : systems)
-        s->OnComponentDestroyed(c);
-    if (c.Has(Component::CREATED))
-        c.OnDestroy();
-    // Its routines, and the step lists and queues that still point at it, are
-    // dealt with for the whole batch in one pass before any memory goes.
-    if (c.Has(Component::HAS_ROUTINES))
-        routineOwnersToStop.push_back(c.Handle());
-    unlistedDestroys = true;
-}
-
-void World::UnlistDestroyed()
-{
-    if (!unlistedDestroys)
-        return;
-    // First: a routine's end may destroy more, which the passes below then
-    // take in too.
-    while (!routineOwnersToStop.empty()) {
-        std::vector<ObjectHandle> owners;
-        owners.swap(routineOwnersToStop);
-        routines.StopAllOf(std::move(owners));
-    }
-    unlistedDestroys = false;
-    const auto destroying = [](const Component* c) { return c && c->IsDestroying(); };
-    // Holes, not erasures: a walk may be under way.
-    for (auto& list : stepLists)
-        if (std::any_of(list.begin(), list.end(), destroying)) {
-            std::replace_if(list.begin(), list.end(), destroying, nullptr);
-            anyDestroyed = true;
-        }
-    std::replace_if(added.begin(), added.end(), destroying, nullptr);
-    std::replace_if(startQueue.begin(), startQueue.end(), destroying, nullptr);
-    std::replace_if(startScratch.begin(), startScratch.end(), destroying, nullptr);
-    std::erase_if(batch, destroying);
-    CompactDestroyed();
-}
-
-// ---------------------------------------------------------------- the frame
 
 void World::Frame()
 {
@@ -531,7 +393,7 @@ void World::Frame()
         systems[i]->OnPlatformEvents(*this);
 
     // 2. First-frame steps.
-    RunStarts();
+    RunFirstFrames();
 
     // 3. Physics steps.
     fixedAccumulator += time.deltaTime;
@@ -542,7 +404,7 @@ void World::Frame()
         const float frameDelta = time.deltaTime;
         time.deltaTime = time.fixedDeltaTime;
         time.inPhysicsStep = true;
-        ForEachLive(LIST_PHYSICS, [](Component* c) { c->OnPhysicsStep(); });
+        WalkLive(physicsSteps, [](Component* c) { c->OnPhysicsStep(); });
         for (size_t i = 0; i < systems.size(); ++i)
             systems[i]->OnAfterPhysicsStep(*this);
         time.inPhysicsStep = false;
@@ -550,7 +412,7 @@ void World::Frame()
     }
 
     // 4. Per-frame steps.
-    ForEachLive(LIST_FRAME, [](Component* c) { c->OnFrame(); });
+    WalkLive(frameSteps, [](Component* c) { c->OnFrame(); });
 
     // 5. Routines.
     routines.RunFrameStep(time.time, time.unscaledTime, time.frameCount);
@@ -560,7 +422,7 @@ void World::Frame()
         systems[i]->OnAdvance(*this);
 
     // 7. After-update steps.
-    ForEachLive(LIST_LATE, [](Component* c) { c->OnLateFrame(); });
+    WalkLive(lateSteps, [](Component* c) { c->OnLateFrame(); });
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnAfterLateFrame(*this);
 
@@ -568,29 +430,23 @@ void World::Frame()
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnDraw(*this);
 
-    // 9. End of frame.
+    // 9. End of frame: the due destroys go in one batch.
     routines.RunEndOfFrame();
     if (!pendingDestroys.empty()) {
+        DestroyBatch batch(*this);
         size_t kept = 0;
-        bool toFree = false;
+        // Destroy steps may queue more: the loop sees those too.
         for (size_t i = 0; i < pendingDestroys.size(); ++i) {
             const PendingDestroy d = pendingDestroys[i];
-            if (d.due <= time.time) {
-                if (Object* o = Object::Resolve(d.target))
-                    toFree |= MarkDestroyed(o);
-            } else {
+            if (d.due <= time.time)
+                batch.Add(Object::Resolve(d.target));
+            else
                 pendingDestroys[kept++] = d;
-            }
         }
-        // Destroy steps may queue more; the loop above has seen those too.
-        pendingDestroys.resize(kept);
-        if (toFree)
-            FreeDestroyed();
+        pendingDestroys.resize(kept); // before the batch closes, which may queue more
     }
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnEndOfFrame(*this);
-    MergeAdded();
-    CompactDestroyed();
 }
 
 // ---------------------------------------------------------------- application

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/ObjectTable.h"
 #include "engine/core/Routine.h"
+#include "engine/core/StepList.h"
 
 namespace engine {
 
@@ -63,8 +65,12 @@ public:
 
 class World {
 public:
+    // What the world does with its components' steps: a world for authoring
+    // tools holds them all (nothing is created, enabled or stepped).
+    enum class ComponentSteps { Run, Never };
+
     // The world becomes the current one until it is destroyed.
-    explicit World(Clock& clock);
+    explicit World(Clock& clock, ComponentSteps steps = ComponentSteps::Run);
     ~World();
     World(const World&) = delete;
 
@@ -83,11 +89,21 @@ public:
     // Moves a root object (with its children) into the persistent scene.
     void DontDestroyOnLoad(SceneObject* object);
 
-    // Objects created between these calls come to life together at the end:
-    // creation and enable steps in execution-priority order, then creation order.
-    void BeginActivationBatch();
-    void EndActivationBatch();
-    bool InActivationBatch() const { return batchDepth > 0; }
+    // While one is open, components added to the world wait; when the
+    // outermost closes they come to life together: creation and enable steps
+    // in execution-priority order, then creation order. Scopes nest.
+    class ActivationBatch {
+    public:
+        explicit ActivationBatch(World& world);
+        ~ActivationBatch();
+        ActivationBatch(const ActivationBatch&) = delete;
+        ActivationBatch& operator=(const ActivationBatch&) = delete;
+
+    private:
+        World& world;
+        bool outermost;
+    };
+    bool InActivationBatch() const { return activationOpen; }
 
     // --- scenes
     // A scene that is still to be loaded (`loaded` false) becomes the active
@@ -109,7 +125,8 @@ public:
     // Every component of the world's objects, in creation order.
     template <class T>
     void FindComponents(std::vector<T*>& out, bool includeInactive = false) const;
-    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects; }
+    // The objects in creation order.
+    const ObjectTable& Objects() const { return objects; }
 
     // --- the frame
     void Frame();
@@ -149,55 +166,69 @@ private:
     friend class SceneObject;
     friend class Component;
 
+    // Everything destroyed while one is open goes together (see World.cpp).
+    class DestroyBatch {
+    public:
+        explicit DestroyBatch(World& world);
+        ~DestroyBatch();
+        DestroyBatch(const DestroyBatch&) = delete;
+        DestroyBatch& operator=(const DestroyBatch&) = delete;
+        // Runs the destroy steps of `target` (and of its children) now.
+        void Add(Object* target);
+
+    private:
+        void DestroyTree(SceneObject& root);
+        void DestroyComponent(Component& c);
+        // Stops the batch's routines, unlists and frees, until nothing more goes.
+        void Close();
+        World& world;
+        bool outermost;
+    };
+
     // Called by SceneObject and Component.
     void Register(Component* c);
-    void Activate(Component* c);         // creation (if due) and enable
     void OnObjectActiveChanged(SceneObject& object, bool active);
     void OnComponentEnabledChanged(Component& c, bool enabled);
-    void QueueStart(Component* c);
 
-    void RunStarts();
-    void DestroyNow(Object* target);
-    // Destroys every object the handles still name, then frees them in one
-    // sweep: a batch costs one pass over the world's objects, not one each.
-    void DestroyAllNow(const std::vector<ObjectHandle>& targets);
-    bool MarkDestroyed(Object* target); // true when something awaits FreeDestroyed
-    void FreeDestroyed();
-    void UnlistDestroyed();
-    void DestroyObjectTree(SceneObject& object);
-    void DestroyComponent(Component& c);
-    void MergeAdded();
-    void CompactDestroyed();
+    bool Runs(const SceneObject& object) const;
+    void Activate(Component* c); // creation (if due) and enable
+    void QueueFirstFrame(Component* c);
+    void RunFirstFrames();
     template <class Fn>
-    void ForEachLive(int list, Fn&& fn);
+    void WalkLive(StepList& list, Fn&& fn);
     template <class Fn>
     void ForEachComponent(Fn&& fn);
-    void Insert(Component* c);
 
     Clock& clock;
-    std::vector<std::unique_ptr<SceneObject>> objects;
+    const ComponentSteps steps;
+    ObjectTable objects;
     std::vector<std::unique_ptr<Scene>> scenes;
     std::vector<Scene*> sceneOrder;
     Scene* activeScene = nullptr;
     Scene* persistentScene = nullptr;
     uint32_t nextSceneId = 1;
-
-    // Components that have a per-step hook, one list a hook, each by
-    // priority, then creation.
-    enum { LIST_PHYSICS, LIST_FRAME, LIST_LATE, LIST_COUNT };
-    std::vector<Component*> stepLists[LIST_COUNT];
-    std::vector<Component*> added; // waiting to join the lists
-    std::vector<Component*> startQueue;
-    std::vector<Component*> batch;
-    std::vector<Component*> startScratch;
-    int batchDepth = 0;
-    int iterating = 0;
-    bool unlistedDestroys = false;           // destroyed things the lists or the world still hold
-    std::vector<std::unique_ptr<Component>> graveyard; // destroyed alone, not yet freed
-    int destroyDepth = 0; // inside destroy steps, or freeing: nothing else frees
-    std::vector<ObjectHandle> routineOwnersToStop; // destroyed components with routines
     uint64_t nextCreationIndex = 1;
-    bool anyDestroyed = false;
+
+    // The per-step hooks' lists.
+    StepList physicsSteps, frameSteps, lateSteps;
+
+    // Side lists hold handles: what is freed meanwhile reads as empty, so a
+    // destroy never has to visit them.
+    std::vector<ObjectHandle> firstFrameQueue;
+    std::vector<std::pair<Component*, ObjectHandle>> firstFrameScratch;
+    bool activationOpen = false;
+    std::vector<ObjectHandle> awaitingActivation;
+
+    // What the open destroy batch has taken; kept between batches for the
+    // capacity.
+    bool destroyOpen = false;
+    struct Doomed {
+        std::vector<Component*> components;              // to leave the step lists
+        std::vector<std::unique_ptr<Component>> alone;   // destroyed without their object
+        std::vector<SceneObject*> objects;
+        std::vector<ObjectHandle> routineOwners;
+        std::vector<SceneObject*> freeing;
+    } doomed;
 
     struct PendingDestroy {
         ObjectHandle target;

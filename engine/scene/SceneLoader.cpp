@@ -264,14 +264,13 @@ void SceneLoader::OnEndOfFrame(World&)
 
 bool SceneLoader::Activate(Scene* scene, const SceneDocument& document, LoadSceneMode mode, SceneFileError& error)
 {
-    world.BeginActivationBatch();
+    // The new scene's components come to life together when this returns.
+    World::ActivationBatch batch(world);
     std::vector<SceneObject*> roots;
     SceneBuildOptions options;
     options.scene = scene;
-    if (!SceneBuilder::Build(document, world, options, roots, error)) {
-        world.EndActivationBatch();
+    if (!SceneBuilder::Build(document, world, options, roots, error))
         return false;
-    }
     // The old scenes go only once the new one has been read in whole, so a
     // refused file leaves them as they were.
     if (mode == LoadSceneMode::Single) {
@@ -288,7 +287,6 @@ bool SceneLoader::Activate(Scene* scene, const SceneDocument& document, LoadScen
     const Scene* active = world.ActiveScene();
     if (mode == LoadSceneMode::Single || !active || !active->IsValid() || !active->IsLoaded())
         world.SetActiveScene(scene);
-    world.EndActivationBatch();
     return true;
 }
 

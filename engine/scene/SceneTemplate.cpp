@@ -106,11 +106,13 @@ SceneObject* SceneTemplate::Instantiate(Vec3 position, Quat rotation, Transform*
     World& world = World::Current();
     // Place the root before anything of the copy runs: the batch holds every
     // creation step until the placement is done.
-    world.BeginActivationBatch();
-    SceneObject* root = Build(nullptr, parent);
-    if (root)
-        root->GetTransform().SetPositionAndRotation(position, rotation);
-    world.EndActivationBatch();
+    SceneObject* root = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        root = Build(nullptr, parent);
+        if (root)
+            root->GetTransform().SetPositionAndRotation(position, rotation);
+    }
     return root;
 }
 
@@ -119,9 +121,11 @@ SceneObject* SceneTemplate::Build(Scene* scene, Transform* parent) const
     World& world = World::Current();
     std::vector<SceneObject*> roots;
     SceneFileError fe;
-    world.BeginActivationBatch();
-    const bool ok = SceneBuilder::Build(*document, world, CopyOptions(scene, parent), roots, fe);
-    world.EndActivationBatch();
+    bool ok = false;
+    {
+        World::ActivationBatch batch(world);
+        ok = SceneBuilder::Build(*document, world, CopyOptions(scene, parent), roots, fe);
+    }
     if (!ok) {
         Log::Error("The template could not be copied: {}", fe.Message());
         return nullptr;

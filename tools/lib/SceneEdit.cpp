@@ -79,12 +79,11 @@ std::unique_ptr<SceneEdit> SceneEdit::Open(const std::string& file, std::string&
         return nullptr;
     }
     edit->clock = std::make_unique<SteppedClock>();
-    edit->world = std::make_unique<World>(*edit->clock);
+    // Nothing comes to life in the edit's world.
+    edit->world = std::make_unique<World>(*edit->clock, World::ComponentSteps::Never);
     edit->scene = edit->world->CreateScene(file);
     edit->scene->SetPath(file);
     edit->world->SetActiveScene(edit->scene);
-    // The batch stays open for the life of the edit: nothing comes to life.
-    edit->world->BeginActivationBatch();
     std::vector<SceneObject*> roots;
     SceneBuildOptions options;
     options.scene = edit->scene;

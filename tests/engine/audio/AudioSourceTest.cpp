@@ -267,14 +267,16 @@ TEST_F(AudioSourceTest, AuthoredValuesApplyAtCreation)
     auto clip = Tone(440, 1.0f);
     SceneObject* object = Make("Authored");
     // Written the way a scene file writes them: fields first, then the creation step.
-    world.BeginActivationBatch();
-    auto* source = object->AddComponent<AudioSource>();
-    const TypeInfo& type = AudioSource::StaticType();
-    type.FindField("clip")->Get<AudioClip*>(source) = clip.get();
-    type.FindField("pitch")->Get<float>(source) = 2.0f;
-    type.FindField("volume")->Get<float>(source) = 3.0f;
-    type.FindField("loop")->Get<bool>(source) = true;
-    world.EndActivationBatch();
+    AudioSource* source = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        source = object->AddComponent<AudioSource>();
+        const TypeInfo& type = AudioSource::StaticType();
+        type.FindField("clip")->Get<AudioClip*>(source) = clip.get();
+        type.FindField("pitch")->Get<float>(source) = 2.0f;
+        type.FindField("volume")->Get<float>(source) = 3.0f;
+        type.FindField("loop")->Get<bool>(source) = true;
+    }
 
     EXPECT_EQ(source->Volume(), 1.0f);
     source->Play();

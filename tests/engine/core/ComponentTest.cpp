@@ -117,17 +117,18 @@ TEST_F(Lifecycle, StepsRunInFrameOrder)
 TEST_F(Lifecycle, PriorityThenCreationOrder)
 {
     SceneObject* o = Make();
-    world.BeginActivationBatch();
-    auto* a = o->AddComponent<Recorder>();
-    auto* b = o->AddComponent<EarlyRecorder>();
-    auto* c = o->AddComponent<Recorder>();
-    auto* d = o->AddComponent<EarlyRecorder>();
-    a->tag = "a";
-    b->tag = "b";
-    c->tag = "c";
-    d->tag = "d";
-    EXPECT_TRUE(Take().empty()) << "a batch holds creation back";
-    world.EndActivationBatch();
+    {
+        World::ActivationBatch batch(world);
+        auto* a = o->AddComponent<Recorder>();
+        auto* b = o->AddComponent<EarlyRecorder>();
+        auto* c = o->AddComponent<Recorder>();
+        auto* d = o->AddComponent<EarlyRecorder>();
+        a->tag = "a";
+        b->tag = "b";
+        c->tag = "c";
+        d->tag = "d";
+        EXPECT_TRUE(Take().empty()) << "a batch holds creation back";
+    }
     EXPECT_EQ(Take(), (V{"b.create", "b.enable", "d.create", "d.enable", "a.create", "a.enable", "c.create", "c.enable"}));
     Step();
     EXPECT_EQ(Take(), (V{"b.first", "d.first", "a.first", "c.first", "b.frame", "d.frame", "a.frame", "c.frame", "b.late",

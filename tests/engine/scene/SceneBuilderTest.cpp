@@ -49,9 +49,10 @@ TEST_P(SceneBuilderRefuses, LeavingNothingBehind)
 
     Scene* scene = world.CreateScene("Case");
     std::vector<SceneObject*> roots;
-    world.BeginActivationBatch();
-    EXPECT_FALSE(SceneBuilder::Build(*doc, world, {scene}, roots, error));
-    world.EndActivationBatch();
+    {
+        World::ActivationBatch batch(world);
+        EXPECT_FALSE(SceneBuilder::Build(*doc, world, {scene}, roots, error));
+    }
 
     EXPECT_EQ(error.where, std::string("/objects/1/components/1/fields") + c.where);
     EXPECT_NE(error.what.find(c.what), std::string::npos) << error.what;
@@ -177,9 +178,10 @@ TEST_F(SceneFileTest, ClassWhoseFactoryMakesNothingIsRefused)
 
     std::vector<SceneObject*> roots;
     error = {};
-    world.BeginActivationBatch();
-    EXPECT_FALSE(SceneBuilder::Build(*doc, world, {}, roots, error));
-    world.EndActivationBatch();
+    {
+        World::ActivationBatch batch(world);
+        EXPECT_FALSE(SceneBuilder::Build(*doc, world, {}, roots, error));
+    }
     EXPECT_EQ(error.Message(), "scenes/Case.json: /objects/1/components/0/class: \"Hollow\" is abstract and cannot be placed");
     EXPECT_TRUE(roots.empty());
     EXPECT_TRUE(world.Objects().empty());

@@ -30,9 +30,8 @@ protected:
         Scene* scene = world.CreateScene(name);
         scene->SetPath(std::string("scenes/") + name + ".json");
         std::vector<SceneObject*> roots;
-        world.BeginActivationBatch();
+        World::ActivationBatch batch(world); // its components come to life on return
         EXPECT_TRUE(SceneBuilder::Build(*doc, world, {scene}, roots, error)) << error.Message();
-        world.EndActivationBatch();
         if (keep)
             *keep = doc;
         return scene;
@@ -158,9 +157,11 @@ TEST_F(SceneWriterTest, KeepsTheFileIdsAndGivesNewObjectsFreshOnes)
     const SceneIds ids = SceneWriter::IdsFromBuild(*doc, *scene);
     // An object made after the read, referred to from a kept one.
     SceneObject* added = world.CreateObject("Added", scene);
-    world.BeginActivationBatch();
-    SceneProbe* addedProbe = added->AddComponent<SceneProbe>();
-    world.EndActivationBatch();
+    SceneProbe* addedProbe = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        addedProbe = added->AddComponent<SceneProbe>();
+    }
     SceneObject* root = scene->RootObjects().front();
     root->GetComponent<SceneProbe>()->peers.push_back(addedProbe);
 

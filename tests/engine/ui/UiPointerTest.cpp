@@ -188,9 +188,10 @@ TEST_F(UiPointerTest, ClickRunsTheAuthoredTargets)
     auto doc = SceneDocument::Parse(text, "scenes/Click.json", SceneDocument::Kind::Scene, error);
     ASSERT_TRUE(doc) << error.Message();
     std::vector<SceneObject*> roots;
-    world.BeginActivationBatch();
-    ASSERT_TRUE(SceneBuilder::Build(*doc, world, {}, roots, error)) << error.Message();
-    world.EndActivationBatch();
+    {
+        World::ActivationBatch batch(world);
+        ASSERT_TRUE(SceneBuilder::Build(*doc, world, {}, roots, error)) << error.Message();
+    }
     for (SceneObject* r : roots)
         if (auto* rec = r->GetComponent<Recorder>())
             rec->heard = &heard;

@@ -139,16 +139,18 @@ TEST_F(SoundTest, SoundAssetManagerReadsItsThreeGroupsAndRegistersAsAService)
         ToneSound(name, 0.2f);
     PersistentBehaviourSetup::CreatePersistentInstance(Korvo::DependencyManager::StaticType());
 
-    world.BeginActivationBatch();
-    auto* manager = Make("Sounds")->AddComponent<SoundAssetManager>();
-    const json fields = json::parse(R"({
-        "gemSoundAsset": {"mine": {"asset": "Sounds/mine"}, "drop": {"asset": "Sounds/drop"},
-                          "stack": {"asset": "Sounds/stack"}},
-        "updateSoundAsset": {"updateSound": {"asset": "Sounds/updateSound"}},
-        "changeSoundAsset": {"cash": {"asset": "Sounds/cash"}, "cart": {"asset": "Sounds/cart"}}})");
+    SoundAssetManager* manager = nullptr;
     FieldError error;
-    ASSERT_TRUE(ReadFields(fields, *manager, FieldReadContext{}, "/fields", error)) << error.where << ": " << error.what;
-    world.EndActivationBatch();
+    {
+        World::ActivationBatch batch(world);
+        manager = Make("Sounds")->AddComponent<SoundAssetManager>();
+        const json fields = json::parse(R"({
+            "gemSoundAsset": {"mine": {"asset": "Sounds/mine"}, "drop": {"asset": "Sounds/drop"},
+                              "stack": {"asset": "Sounds/stack"}},
+            "updateSoundAsset": {"updateSound": {"asset": "Sounds/updateSound"}},
+            "changeSoundAsset": {"cash": {"asset": "Sounds/cash"}, "cart": {"asset": "Sounds/cart"}}})");
+        ASSERT_TRUE(ReadFields(fields, *manager, FieldReadContext{}, "/fields", error)) << error.where << ": " << error.what;
+    }
 
     EXPECT_EQ(manager->gemSoundAsset.mine->Name(), "mine");
     EXPECT_EQ(manager->gemSoundAsset.drop->Name(), "drop");

@@ -337,10 +337,13 @@ TEST_F(Injection, ClearAllForgetsServicesAndSubscriptions)
 
 TEST_F(Injection, ServicesRunBeforeOrdinaryComponentsInABatch)
 {
-    world.BeginActivationBatch();
-    auto* c = Spawn<Consumer>();
-    auto* a = Spawn<Alpha>();
-    world.EndActivationBatch();
+    Consumer* c = nullptr;
+    Alpha* a = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        c = Spawn<Consumer>();
+        a = Spawn<Alpha>();
+    }
     EXPECT_EQ(c->alpha.Get(), a);
     EXPECT_EQ(events, (std::vector<std::string>{"hook.alpha:0"})) << "filled during the consumer's own enable";
 }

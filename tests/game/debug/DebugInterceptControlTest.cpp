@@ -19,13 +19,12 @@ protected:
     {
         window = Make("ConsoleWindow");
         label = Make("ConsoleText")->AddComponent<TextLabel>();
-        world.BeginActivationBatch();
+        World::ActivationBatch batch(world); // its components come to life on return
         console = Make("Console")->AddComponent<DebugInterceptControl>();
         console->logEntryLimit = entryLimit;
         console->characterLimitPerEntry = characterLimit;
         console->IngameDebugConsole = window;
         console->IngameDebugConsoleTxt = label;
-        world.EndActivationBatch();
         return console;
     }
 

@@ -155,10 +155,9 @@ protected:
 
     FPSUnlock* MakeUnlock(int vsyncCount)
     {
-        world.BeginActivationBatch();
+        World::ActivationBatch batch(world); // its components come to life on return
         FPSUnlock* unlock = Make("FPS")->AddComponent<FPSUnlock>();
         unlock->vsyncCount = vsyncCount;
-        world.EndActivationBatch();
         return unlock;
     }
 };

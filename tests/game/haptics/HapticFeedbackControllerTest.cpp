@@ -40,12 +40,11 @@ protected:
     // as a scene load would have them.
     HapticFeedbackController* Spawn(Settings s = {}, const char* name = "Haptics")
     {
-        world.BeginActivationBatch();
+        engine::World::ActivationBatch batch(world); // its components come to life on return
         auto* c = Make(name)->AddComponent<HapticFeedbackController>();
         c->useHaptic = s.useHaptic;
         c->limitHapticsCount = s.limitHapticsCount;
         c->hapticPerSecond = s.hapticPerSecond;
-        world.EndActivationBatch();
         return c;
     }
 

@@ -18,14 +18,16 @@ TEST(ActivatorColours, StartDisabledAndFadeBothWays)
     SceneObject* o = world.CreateObject("Indicator");
     auto* border = o->AddComponent<SpriteRenderer>();
     auto* title = o->AddComponent<TextLabel>();
-    world.BeginActivationBatch();
-    auto* a = o->AddComponent<Activator>();
-    a->border = border;
-    a->title = title;
-    a->disabledColor = {0.2f, 0.2f, 0.2f, 1};
-    a->enabledColor = {1, 1, 0, 1};
-    a->tweenTime = 0.5f;
-    world.EndActivationBatch();
+    Activator* a = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        a = o->AddComponent<Activator>();
+        a->border = border;
+        a->title = title;
+        a->disabledColor = {0.2f, 0.2f, 0.2f, 1};
+        a->enabledColor = {1, 1, 0, 1};
+        a->tweenTime = 0.5f;
+    }
     EXPECT_EQ(border->color, a->disabledColor); // at once, no fade
     EXPECT_EQ(title->color, a->disabledColor);
 

@@ -44,7 +44,7 @@ protected:
     // shadow and centre, a dependent on the body.
     UI3D_Button* MakeButton(Vec2 at, Color base, bool interactable = true)
     {
-        world.BeginActivationBatch();
+        World::ActivationBatch batch(world); // its components come to life on return
         SceneObject* root = Element("Button", canvasObject, at, {200, 90});
         root->AddComponent<Image>()->color = Color::Clear();
         SceneObject* body = Element("Body", root, {0, 0}, {200, 80});
@@ -68,7 +68,6 @@ protected:
         b->ButtonData.activeDependents = {dependent};
         b->ButtonData.pointerDownSound = downSound;
         b->ButtonData.pointerUpSound = upSound;
-        world.EndActivationBatch();
         return b;
     }
     Vec2 BodyAt(UI3D_Button* b) { return b->ButtonData.bodyImage->GetComponent<RectTransform>()->anchoredPosition; }

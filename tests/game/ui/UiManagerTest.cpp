@@ -56,7 +56,7 @@ protected:
     // The manager with its authored references, made in one batch as a scene would.
     UiManager* MakeManager()
     {
-        world.BeginActivationBatch();
+        World::ActivationBatch batch(world); // its components come to life on return
         SceneObject* o = Make("UiManager");
         auto* m = o->AddComponent<UiManager>();
         m->mainCanvas = canvas;
@@ -66,7 +66,6 @@ protected:
         m->gameLosePanel = lose;
         m->coinsUI = coins;
         m->crystalUI = crystals;
-        world.EndActivationBatch();
         return m;
     }
     GameManager* MakeGameManager() { return Make("GameManager")->AddComponent<GameManager>(); }
@@ -249,10 +248,11 @@ TEST_F(UiManagerTest, AutoGameStarterStartsTheGame)
 {
     GameManager* gm = MakeGameManager();
     Step();
-    world.BeginActivationBatch();
-    auto* starter = Make("Starter")->AddComponent<AutoGameStarter>();
-    starter->onLateStart.calls.push_back({gm, {}, "StartGame"});
-    world.EndActivationBatch();
+    {
+        World::ActivationBatch batch(world);
+        auto* starter = Make("Starter")->AddComponent<AutoGameStarter>();
+        starter->onLateStart.calls.push_back({gm, {}, "StartGame"});
+    }
     EXPECT_EQ(gm->CurrentGameState(), GameState::InGame);
 }
 

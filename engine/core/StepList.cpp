@@ -1,0 +1,73 @@
+#include "engine/core/StepList.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+StepList::Key StepList::KeyOf(const Component& c) { return {c.ExecutionPriority(), c.CreationIndex()}; }
+
+void StepList::Add(Component* c)
+{
+    if (walking > 0)
+        waiting.push_back(c->Handle());
+    else
+        Insert(c);
+}
+
+void StepList::Insert(Component* c)
+{
+    const Key key = KeyOf(*c);
+    const auto at = std::upper_bound(keys.begin(), keys.end(), key);
+    const auto offset = at - keys.begin();
+    assert((at == keys.begin() || *(at - 1) != key) && "a component is listed once");
+    keys.insert(at, key);
+    items.insert(items.begin() + offset, c);
+}
+
+void StepList::Remove(const Component& c)
+{
+    const auto at = std::lower_bound(keys.begin(), keys.end(), KeyOf(c));
+    if (at == keys.end())
+        return;
+    Component*& item = items[static_cast<size_t>(at - keys.begin())];
+    if (item != &c)
+        return;
+    item = nullptr;
+    ++holes;
+    if (walking == 0 && holes >= items.size() - holes)
+        Compact();
+}
+
+void StepList::Settle()
+{
+    assert(walking == 0);
+    if (holes > 0)
+        Compact();
+    if (waiting.empty())
+        return;
+    for (ObjectHandle h : waiting) {
+        auto* c = static_cast<Component*>(Object::Resolve(h));
+        if (c && !c->IsDestroying())
+            Insert(c);
+    }
+    waiting.clear();
+}
+
+void StepList::Compact()
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]) {
+            items[kept] = items[i];
+            keys[kept] = keys[i];
+            ++kept;
+        }
+    items.resize(kept);
+    keys.resize(kept);
+    holes = 0;
+}
+
+} // namespace engine
