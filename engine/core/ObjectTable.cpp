@@ -21,25 +21,41 @@ SceneObject* ObjectTable::Add(Item object)
 
 void ObjectTable::Free(const std::vector<SceneObject*>& gone)
 {
-    for (SceneObject* o : gone) {
-        const auto at = std::lower_bound(ids.begin(), ids.end(), o->InstanceId());
-        assert(at != ids.end() && *at == o->InstanceId() && "a freed object is in the table");
-        Item& slot = items[static_cast<size_t>(at - ids.begin())];
-        const Item dead = std::move(slot); // a hole first, then the destructor
-        ++holes;
+    // Ids first: a destructor must not find a freed object in the list.
+    order.clear();
+    for (const SceneObject* o : gone)
+        order.push_back(o->InstanceId());
+    std::sort(order.begin(), order.end());
+    // Few: a search each. Many: one pass along the table.
+    const bool many = order.size() * 8 >= ids.size();
+    size_t at = 0;
+    for (uint64_t id : order) {
+        if (many) {
+            while (ids[at] < id)
+                ++at;
+        } else {
+            at = static_cast<size_t>(std::lower_bound(ids.begin() + static_cast<std::ptrdiff_t>(at), ids.end(), id) -
+                                     ids.begin());
+        }
+        assert(at < ids.size() && ids[at] == id && items[at] && "a freed object is in the table once");
+        FreeAt(at);
     }
     if (holes >= items.size() - holes)
         Compact();
+}
+
+void ObjectTable::FreeAt(size_t index)
+{
+    const Item dead = std::move(items[index]); // a hole first, then the destructor
+    ++holes;
 }
 
 void ObjectTable::Clear()
 {
     // By index: a destructor may add objects.
     for (size_t i = 0; i < items.size(); ++i)
-        if (items[i]) {
-            const Item dead = std::move(items[i]);
-            ++holes;
-        }
+        if (items[i])
+            FreeAt(i);
     Compact();
 }
 

@@ -57,9 +57,11 @@ public:
 private:
     friend class World;
     SceneObject* Add(Item object);
-    // Frees each of them, in this order. Each slot is a hole before its
-    // object's destructor runs.
+    // Frees them, in creation order. Each slot is a hole before its
+    // object's destructor runs. A few are found by search; many (an eighth
+    // of the table or more) in one pass.
     void Free(const std::vector<SceneObject*>& gone);
+    void FreeAt(size_t index);
     // Frees what is left, in creation order.
     void Clear();
     void Compact();
@@ -67,6 +69,7 @@ private:
     std::vector<Item> items; // null: a hole
     std::vector<uint64_t> ids; // instance ids, ascending, holes included
     size_t holes = 0;
+    std::vector<uint64_t> order; // Free's scratch
 };
 
 } // namespace engine

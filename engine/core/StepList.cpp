@@ -7,7 +7,14 @@
 
 namespace engine {
 
-StepList::Key StepList::KeyOf(const Component& c) { return {c.ExecutionPriority(), c.CreationIndex()}; }
+StepList::Key StepList::KeyOf(const Component& c)
+{
+    constexpr int64_t bias = int64_t{1} << 23;
+    const int64_t priority = c.ExecutionPriority();
+    assert(priority >= -bias && priority < bias && "execution priority fits the key");
+    assert(c.CreationIndex() < (uint64_t{1} << 40) && "creation index fits the key");
+    return (static_cast<uint64_t>(priority + bias) << 40) | c.CreationIndex();
+}
 
 void StepList::Add(Component* c)
 {
@@ -27,8 +34,25 @@ void StepList::Insert(Component* c)
     items.insert(items.begin() + offset, c);
 }
 
-void StepList::Remove(const Component& c)
+void StepList::Remove(const std::vector<Component*>& gone)
 {
+    if (gone.size() * 8 < items.size()) {
+        for (const Component* c : gone)
+            RemoveOne(*c);
+    } else {
+        for (Component*& item : items)
+            if (item && item->IsDestroying()) {
+                item = nullptr;
+                ++holes;
+            }
+    }
+    if (walking == 0 && holes >= items.size() - holes)
+        Compact();
+}
+
+void StepList::RemoveOne(const Component& c)
+{
+    assert(c.IsDestroying());
     const auto at = std::lower_bound(keys.begin(), keys.end(), KeyOf(c));
     if (at == keys.end())
         return;
@@ -37,8 +61,6 @@ void StepList::Remove(const Component& c)
         return;
     item = nullptr;
     ++holes;
-    if (walking == 0 && holes >= items.size() - holes)
-        Compact();
 }
 
 void StepList::Settle()

@@ -28,9 +28,11 @@ class StepList {
 public:
     // Joins at its place in the order, or when the walk under way ends.
     void Add(Component* c);
-    // For a component being destroyed: leaves a hole where it is. One still
-    // waiting to join is dropped when it would have joined.
-    void Remove(const Component& c);
+    // For components being destroyed (flagged so): leave holes where they
+    // are; those of another list are passed over. One still waiting to join
+    // is dropped when it would have joined. A few are found by search; many
+    // (an eighth of the list or more) in one sweep.
+    void Remove(const std::vector<Component*>& gone);
 
     // Calls fn(Component*) on every listed component, in order. Walks nest.
     template <class Fn>
@@ -56,14 +58,13 @@ public:
     bool Walking() const { return walking > 0; }
 
 private:
-    struct Key {
-        int priority;
-        uint64_t creation;
-        auto operator<=>(const Key&) const = default;
-    };
+    // Priority in the top 24 bits (biased), creation index in the low 40:
+    // one compare orders by both.
+    using Key = uint64_t;
     static Key KeyOf(const Component& c);
 
     void Insert(Component* c);
+    void RemoveOne(const Component& c);
     // Drops the holes and lets the waiting components join. Not during a walk.
     void Settle();
     void Compact();

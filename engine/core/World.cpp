@@ -336,13 +336,15 @@ void World::RunFirstFrames()
         firstFrameScratch.clear();
         for (ObjectHandle h : firstFrameQueue)
             if (auto* c = static_cast<Component*>(Object::Resolve(h)))
-                firstFrameScratch.emplace_back(c, h);
+                firstFrameScratch.push_back({c->ExecutionPriority(), c->CreationIndex(), c, h});
         firstFrameQueue.clear();
-        std::stable_sort(firstFrameScratch.begin(), firstFrameScratch.end(),
-                         [](const auto& a, const auto& b) { return RunsBefore(a.first, b.first); });
+        // Keys are unique: no two entries compare equal.
+        std::sort(firstFrameScratch.begin(), firstFrameScratch.end(), [](const FirstFrame& a, const FirstFrame& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.creation < b.creation;
+        });
         for (size_t i = 0; i < firstFrameScratch.size(); ++i) {
-            const auto [c, h] = firstFrameScratch[i];
-            if (!Object::IsAlive(h))
+            Component* c = firstFrameScratch[i].component;
+            if (!Object::IsAlive(firstFrameScratch[i].handle))
                 continue; // an earlier first-frame step destroyed it
             c->Set(Component::START_QUEUED, false);
             if (c->IsActiveAndEnabled() && !c->Has(Component::STARTED)) {

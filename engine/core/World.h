@@ -215,7 +215,13 @@ private:
     // Side lists hold handles: what is freed meanwhile reads as empty, so a
     // destroy never has to visit them.
     std::vector<ObjectHandle> firstFrameQueue;
-    std::vector<std::pair<Component*, ObjectHandle>> firstFrameScratch;
+    struct FirstFrame {
+        int priority;
+        uint64_t creation;
+        Component* component;
+        ObjectHandle handle;
+    };
+    std::vector<FirstFrame> firstFrameScratch;
     bool activationOpen = false;
     std::vector<ObjectHandle> awaitingActivation;
 

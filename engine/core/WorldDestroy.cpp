@@ -128,15 +128,9 @@ void World::DestroyBatch::Close()
         }
         if (d.components.empty() && d.alone.empty() && d.objects.empty())
             return;
-        for (const Component* c : d.components) {
-            const uint8_t hooks = c->HookMask();
-            if (hooks & Component::HOOK_PHYSICS)
-                world.physicsSteps.Remove(*c);
-            if (hooks & Component::HOOK_FRAME)
-                world.frameSteps.Remove(*c);
-            if (hooks & Component::HOOK_LATE)
-                world.lateSteps.Remove(*c);
-        }
+        world.physicsSteps.Remove(d.components);
+        world.frameSteps.Remove(d.components);
+        world.lateSteps.Remove(d.components);
         d.components.clear();
         // Freeing is what makes every handle to them read as empty. One at a
         // time off the end: a destructor must not find the list half done,
