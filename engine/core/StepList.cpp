@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -11,8 +12,8 @@ StepList::Key StepList::KeyOf(const Component& c)
 {
     constexpr int64_t bias = int64_t{1} << 23;
     const int64_t priority = c.ExecutionPriority();
-    assert(priority >= -bias && priority < bias && "execution priority fits the key");
-    assert(c.CreationIndex() < (uint64_t{1} << 40) && "creation index fits the key");
+    ENGINE_ASSERT(priority >= -bias && priority < bias, "an execution priority lies within +-8388608");
+    ENGINE_ASSERT(c.CreationIndex() < (uint64_t{1} << 40), "a world creates fewer than 2^40 components");
     return (static_cast<uint64_t>(priority + bias) << 40) | c.CreationIndex();
 }
 
