@@ -52,8 +52,10 @@ ENGINE_DEFINE_TYPE(PlayerController, ServiceDependencyBehaviour<PlayerController
 
 void PlayerController::OnFirstFrame()
 {
+    // Kept in the camera's parent's space: the camera can ride a follow rig,
+    // and the way back must end where the rig is then, not where it started.
     if (SceneObject* c = cam.Get())
-        cashedCamPos = c->GetTransform().Position();
+        cashedCamPos = c->GetTransform().LocalPosition();
     pickaxe = static_cast<PickaxeTypes::Pickaxe>(
         PreferenceStore::Shared().GetInt(Constants::PreferenceKeys::PickaxeIndex, 0));
     if (miningTime > 0.0f)
@@ -233,10 +235,13 @@ void PlayerController::ReturnCam()
     SceneObject* c = cam.Get();
     if (!c)
         return;
+    // A move to the shop view that has not arrived yet would outlast the
+    // way back and leave the camera in the close-up, facing the miner.
+    camTween.Kill();
     Tweens::Rotate(c->GetTransform(), cashedCamRot, 2.0f * camSpeed, RotateMode::Shortest)
         .SetSpeedBased()
         .SetEase(Ease::Linear);
-    Tweens::Move(c->GetTransform(), cashedCamPos, camSpeed)
+    Tweens::LocalMove(c->GetTransform(), cashedCamPos, camSpeed)
         .SetSpeedBased()
         .SetEase(Ease::Linear)
         .SetOwner(this)

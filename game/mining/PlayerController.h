@@ -68,7 +68,7 @@ public:
     engine::Ref<engine::SceneObject> camPos;          // the shop viewpoint
     float camSpeed = 5.0f;                            // units per second; the way back turns at twice this in degrees
     engine::Vec3 cashedCamRot;                        // camera rotation before the last move to the shop
-    engine::Vec3 cashedCamPos;                        // camera position on the first frame
+    engine::Vec3 cashedCamPos;                        // camera's local position on the first frame
     engine::Ref<engine::SceneObject> curPick;         // the model in hand
     bool isMoving = false;
     bool isMining = false;
