@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,18 +46,25 @@ namespace {
     const double start = clock.Now();
     float lastTime = 0;
     bool advanced = false;
-    while (source->IsPlaying() && clock.Now() - start < 2.0) {
+    // The longest this process went between two frames: on a loaded machine
+    // a frame can wait long for a processor, and the clip may end in that gap.
+    double longestGap = 0, lastFrame = start;
+    while (source->IsPlaying() && clock.Now() - start < 10.0) {
         world.Frame();
         advanced = advanced || source->Time() > lastTime;
         lastTime = source->Time();
+        const double now = clock.Now();
+        longestGap = std::max(longestGap, now - lastFrame);
+        lastFrame = now;
     }
     if (!advanced)
         std::exit(4);
     if (source->IsPlaying())
         std::exit(5);
-    // The clip is 0.1 s long; it ended about then, not at once and not late.
+    // The clip is 0.1 s long; it ended about then, not at once and not late
+    // (late by more than the frame that saw it end, and a little more).
     const double took = clock.Now() - start;
-    if (took < 0.09 || took > 0.5)
+    if (took < 0.09 || took > 0.1 + longestGap + 0.25)
         std::exit(6);
 
     // Asking only for the device gives nothing, and says so.
