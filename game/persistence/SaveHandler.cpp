@@ -1,5 +1,6 @@
 #include "game/persistence/SaveHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,7 +24,6 @@
 
 using namespace engine;
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -126,27 +126,80 @@ SaveHandler::Settings SaveHandler::CurrentSettings()
 
 void SaveHandler::Save() { StartSaving(); }
 
+// The document's text is written straight into one kept string, member by
+// member, in the layout of nlohmann's two-space dump: the same bytes as
+// building the document and dumping it, without a document to build.
+struct SaveHandler::Writer {
+    std::string text;
+    nlohmann::detail::serializer<json> values{
+        std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(text), ' ',
+        json::error_handler_t::replace};
+
+    // A name as a JSON string. Names that need no escaping (GUIDs and field
+    // names are such) are copied; any other goes through the serializer.
+    void Name(const std::string& name)
+    {
+        const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
+        });
+        if (plain) {
+            text += '"';
+            text += name;
+            text += '"';
+        } else {
+            values.dump(json(name), false, false, 0);
+        }
+        text += ": ";
+    }
+};
+
+SaveHandler::SaveHandler() : writer(std::make_unique<Writer>()) {}
+SaveHandler::~SaveHandler() = default;
+
+void SaveHandler::CollectSavables()
+{
+    found.clear();
+    savables.clear();
+    if (World* world = World::TryCurrent())
+        world->FindComponents<ISavable>(found, true);
+    for (ISavable* s : found)
+        if (auto* d = dynamic_cast<Korvo::DependencyBehaviour*>(s))
+            savables.push_back(d);
+}
+
 void SaveHandler::StartSaving()
 {
-    const std::vector<Korvo::DependencyBehaviour*> savables = GetSavablesAsDependencies();
+    CollectSavables();
     for (Korvo::DependencyBehaviour* c : savables)
         if (auto* before = dynamic_cast<IOnBeforeSave*>(c))
             before->OnBeforeSave();
 
-    // Ordered, so the document lists components in the order they were found
-    // and fields in declaration order: a person comparing two saves can.
-    ordered_json document = ordered_json::object();
+    // Components in the order they were found and fields in declaration
+    // order: a person comparing two saves can. A text field holding bytes
+    // that are not UTF-8 would make the writer throw in the middle of a
+    // frame; such bytes are written as U+FFFD.
+    std::string& text = writer->text;
+    text.clear();
+    written.clear();
     for (const Korvo::DependencyBehaviour* c : savables) {
-        if (document.contains(c->GUID()))
+        const std::string& guid = c->GUID();
+        if (std::any_of(written.begin(), written.end(), [&](const std::string* g) { return *g == guid; }))
             continue; // the first component with a GUID wins
-        ordered_json fields = ordered_json::object();
-        for (const FieldInfo* f : c->Type().CollectFields(SaveFieldAttribute))
-            fields[f->name] = ordered_json(SaveFieldConverter::Write(*f, *c));
-        document[c->GUID()] = std::move(fields);
+        text += written.empty() ? "{\n  " : ",\n  ";
+        written.push_back(&guid);
+        writer->Name(guid);
+        bool first = true;
+        for (const FieldInfo* f : c->Type().CollectFields(SaveFieldAttribute)) {
+            text += first ? "{\n    " : ",\n    ";
+            first = false;
+            writer->Name(f->name);
+            writer->values.dump(SaveFieldConverter::Write(*f, *c), true, false, 2, 4);
+        }
+        text += first ? "{}" : "\n  }";
     }
-    // A text field holding bytes that are not UTF-8 would make the writer
-    // throw in the middle of a frame; such bytes are written as U+FFFD.
-    InternalAppData::SetSaveGame(document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
+    text += written.empty() ? "{}" : "\n}";
+    InternalAppData::SetSaveGame(text);
 }
 
 void SaveHandler::ClearSaveGame() { InternalAppData::SetSaveGame(""); }

@@ -12,6 +12,7 @@
 // Document: { "<GUID>": { "<field>": <value>, ... }, ... }, two-space indented,
 // one member a line; the empty object when nothing takes part.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     // Whether the periodic saves are still running.
     bool AutoSaveRunning() const;
 
+    SaveHandler();
+    ~SaveHandler() override;
+
     void OnFirstFrame() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
@@ -65,6 +69,9 @@ private:
     void StartLoading();
     engine::Routine NotifyAtEndOfFrame();
     void CancelAutoSave();
+    // The savable dependencies into `savables` (cleared first), kept between
+    // saves so that a save after the first allocates nothing for them.
+    void CollectSavables();
     // The values the periodic saves run on: the configuration's, or without
     // one the defaults of a new SaveGameConfig (said once in the log).
     struct Settings {
@@ -78,4 +85,10 @@ private:
     static inline std::shared_ptr<CancellationSource> _autosaveCancelToken;
     engine::RoutineId autoSaveRoutine = 0;
     bool missingConfigReported = false;
+    // The buffers a save writes into, kept from one save to the next.
+    struct Writer;
+    std::unique_ptr<Writer> writer;
+    std::vector<ISavable*> found;
+    std::vector<Korvo::DependencyBehaviour*> savables;
+    std::vector<const std::string*> written; // the GUIDs in the document
 };

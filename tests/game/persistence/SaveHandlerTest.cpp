@@ -213,6 +213,37 @@ TEST_F(SaveHandlerTest, FirstComponentWithAGuidWinsAndInactiveObjectsCount)
     EXPECT_EQ(second->beforeSaveCalls, 1);
 }
 
+// The handler writes the text into a buffer it keeps between saves: each save
+// must still be the whole document, laid out as the two-space dump lays it
+// out, however the one before it was, and names that need escaping escaped.
+TEST_F(SaveHandlerTest, EverySaveIsTheWholeDocumentInTheDumpLayout)
+{
+    using nlohmann::ordered_json;
+    const auto expectDumpLayout = [this] {
+        const std::string text = InternalAppData::SaveGame();
+        EXPECT_EQ(text, ordered_json::parse(text).dump(2));
+        return ordered_json::parse(text);
+    };
+    Chest* quoted = MakeChest("say \"hi\"\t\\ \xc3\xbc");
+    quoted->label = std::string(300, 'x');
+    quoted->gems = {1, 2, 3};
+    Handler().Save();
+    EXPECT_EQ(expectDumpLayout()["say \"hi\"\t\\ \xc3\xbc"]["label"], std::string(300, 'x'));
+
+    quoted->label = "short";
+    quoted->gems.clear();
+    MakeChest("c-2")->coins = 7;
+    Handler().Save();
+    const ordered_json doc = expectDumpLayout();
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc.begin().value()["label"], "short");
+    EXPECT_EQ(doc["c-2"]["coins"], 7);
+
+    quoted->GetObject().SetActive(false);
+    Handler().Save();
+    EXPECT_EQ(expectDumpLayout().size(), 2u); // inactive objects still count
+}
+
 // ---------------------------------------------------------------- loading
 
 TEST_F(SaveHandlerTest, RoundTripRestoresSavedFieldsOnly)
