@@ -7,8 +7,6 @@ SoundHandle::SoundHandle(std::shared_ptr<AudioSourceInstance> sourceInstance)
         this->sourceInstance->locked = true;
 }
 
-void SoundHandle::Stop() { cancelTokenSource.request_stop(); }
-
 void SoundHandle::Complete()
 {
     if (isComplete)
@@ -18,4 +16,16 @@ void SoundHandle::Complete()
     isComplete = true;
     if (completed.Count() > 0)
         completed.Invoke();
+}
+
+void SoundHandle::Reuse(std::shared_ptr<AudioSourceInstance> source, const SoundData& sound)
+{
+    sourceInstance = std::move(source);
+    if (sourceInstance)
+        sourceInstance->locked = true;
+    data = sound; // the fade curve's keys go into the capacity kept from before
+    stopRequested = false;
+    isComplete = false;
+    routine = 0;
+    completed.Clear();
 }

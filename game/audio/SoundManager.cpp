@@ -57,6 +57,7 @@ void SoundManager::SetupSources()
 {
     m_oneShotSources.clear();
     m_currentHandles.clear();
+    m_handles.clear();
     SceneObject* container = World::Current().CreateObject("One Shots", GetObject().GetScene());
     container->GetTransform().SetParent(&GetTransform(), true);
     m_oneShotsContainer = container;
@@ -113,13 +114,32 @@ void SoundManager::Finish(AudioSource* source, const std::shared_ptr<SoundHandle
     handle->Complete();
 }
 
-std::shared_ptr<SoundHandle> SoundManager::PlaySound(SoundData data)
+std::shared_ptr<SoundHandle> SoundManager::NextHandle(const std::shared_ptr<AudioSourceInstance>& entry,
+                                                     const SoundData& data)
+{
+    // Held only here: its routine is over and no caller kept it.
+    for (const std::shared_ptr<SoundHandle>& h : m_handles)
+        if (h.use_count() == 1 && h->IsComplete()) {
+            h->Reuse(entry, data);
+            return h;
+        }
+    auto handle = std::make_shared<SoundHandle>(entry);
+    handle->data = data;
+    // Kept for reuse up to a bound: the pool of sources bounds how many sounds
+    // play at once, callers may still hold a few more.
+    constexpr size_t KEPT = 64;
+    if (m_handles.size() < KEPT)
+        m_handles.push_back(handle);
+    return handle;
+}
+
+std::shared_ptr<SoundHandle> SoundManager::PlaySound(const SoundData& data)
 {
     std::shared_ptr<AudioSourceInstance> entry = NextSource();
     entry->currentClip = data.AudioClip();
-    auto handle = std::make_shared<SoundHandle>(entry);
+    std::shared_ptr<SoundHandle> handle = NextHandle(entry, data);
     // The routine's first step runs inside this call.
-    const RoutineId id = StartRoutine(Play(entry, handle, std::move(data)));
+    const RoutineId id = StartRoutine(Play(handle));
     if (!handle->IsComplete())
         handle->routine = id;
     return handle;
@@ -127,9 +147,11 @@ std::shared_ptr<SoundHandle> SoundManager::PlaySound(SoundData data)
 
 // ---------------------------------------------------------------- routines
 
-Routine SoundManager::Play(std::shared_ptr<AudioSourceInstance> entry, std::shared_ptr<SoundHandle> handle,
-                           SoundData data)
+Routine SoundManager::Play(std::shared_ptr<SoundHandle> handle)
 {
+    // The entry and the sound's values stay with the handle while it plays.
+    const std::shared_ptr<AudioSourceInstance>& entry = handle->sourceInstance;
+    const SoundData& data = handle->data;
     AudioSource* source = entry->source.Get();
     if (source) {
         source->SetPitch(data.Pitch());
@@ -146,7 +168,6 @@ Routine SoundManager::Play(std::shared_ptr<AudioSourceInstance> entry, std::shar
     source = entry->source.Get();
     if (source)
         source->SetVolume(desiredVolume);
-    const std::stop_token cancel = handle->GetCancellationToken();
     for (;;) {
         source = entry->source.Get();
         if (!source || !source->IsPlaying()) {
@@ -154,7 +175,7 @@ Routine SoundManager::Play(std::shared_ptr<AudioSourceInstance> entry, std::shar
             Finish(source, handle);
             co_return;
         }
-        if (cancel.stop_requested()) {
+        if (handle->StopRequested()) {
             co_await SoundFade(entry->source, source->Volume(), 0.0f, data.FadeOut(), &data.FadeSignature());
             Finish(entry->source.Get(), handle);
             co_return;

@@ -51,14 +51,17 @@ private:
     void SetupSources();
     std::shared_ptr<AudioSourceInstance> AddNewSource();
     std::shared_ptr<AudioSourceInstance> NextSource();
-    std::shared_ptr<SoundHandle> PlaySound(SoundData data);
+    std::shared_ptr<SoundHandle> PlaySound(const SoundData& data);
+    // A handle for a new sound on `entry`: a finished one that nothing
+    // outside the manager holds any more, made clean, or a new one.
+    std::shared_ptr<SoundHandle> NextHandle(const std::shared_ptr<AudioSourceInstance>& entry, const SoundData& data);
     // Ends the oldest playing sound early so that its source can be reused;
     // false when nothing is playing.
     bool TakeOldestSource();
     void Finish(engine::AudioSource* source, const std::shared_ptr<SoundHandle>& handle);
 
-    engine::Routine Play(std::shared_ptr<AudioSourceInstance> entry, std::shared_ptr<SoundHandle> handle,
-                         SoundData data);
+    // Plays `handle`'s sound on its entry until it ends, is stopped or is taken over.
+    engine::Routine Play(std::shared_ptr<SoundHandle> handle);
     // Moves the source's volume from `startValue` to `endValue` over
     // `duration` seconds along `fadeSignature`; a negative duration does nothing.
     engine::Routine SoundFade(engine::Ref<engine::AudioSource> source, float startValue, float endValue,
@@ -67,4 +70,6 @@ private:
     engine::Ref<engine::SceneObject> m_oneShotsContainer;
     std::vector<std::shared_ptr<AudioSourceInstance>> m_oneShotSources;
     std::vector<std::shared_ptr<SoundHandle>> m_currentHandles;
+    // Every handle made, for reuse once a sound is over and no one holds it.
+    std::vector<std::shared_ptr<SoundHandle>> m_handles;
 };

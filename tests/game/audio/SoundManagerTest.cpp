@@ -112,6 +112,52 @@ TEST_F(SoundTest, AFinishedSoundFreesItsEntryForTheNextOne)
     EXPECT_EQ(completions, 1);
 }
 
+// Finished handles that no one holds are handed out again: a reused one must
+// start clean (not stopped, not complete, none of the old subscribers, the new
+// sound's values), and one a caller still holds is never reused under it.
+TEST_F(SoundTest, AReusedHandleStartsCleanAndAHeldOneIsNeverReused)
+{
+    WriteConfig(2, 0);
+    SoundManager* manager = StartManager();
+    SoundAsset* quiet = ToneSound("quiet", 2.0f, {{"volume", 0.3}, {"pitch", 0.5}, {"fadeOut", 0.5}});
+    SoundAsset* loud = ToneSound("loud", 2.0f, {{"volume", 0.9}, {"pitch", 1.5}});
+
+    auto held = SoundManager::PlayOnce(quiet);
+    auto first = SoundManager::PlayOnce(quiet);
+    int oldCompletions = 0;
+    first->completed.Subscribe([&] { ++oldCompletions; });
+    first->Stop();
+    held->Stop();
+    Step(40); // both faded out and completed
+    ASSERT_TRUE(first->IsComplete());
+    ASSERT_TRUE(held->IsComplete());
+    ASSERT_EQ(oldCompletions, 1);
+    const SoundHandle* dropped = first.get();
+    first.reset();
+
+    auto next = SoundManager::PlayOnce(loud);
+    EXPECT_EQ(next.get(), dropped) << "the finished, dropped handle is reused";
+    EXPECT_NE(next.get(), held.get());
+    EXPECT_TRUE(held->IsComplete()) << "a held handle keeps meaning its own sound";
+    EXPECT_FALSE(next->IsComplete());
+    EXPECT_FALSE(next->StopRequested());
+    EXPECT_TRUE(next->GetSource()->locked);
+    EXPECT_EQ(next->completed.Count(), 0u);
+    Step(2);
+    EXPECT_FALSE(next->IsComplete()) << "the stop asked of the handle's last sound is not carried over";
+    EXPECT_EQ(SourceOf(next)->Pitch(), 1.5f);
+    EXPECT_NEAR(SourceOf(next)->Volume(), 0.9f, 1e-6f);
+    EXPECT_EQ(manager->GetCurrentHandles(), (std::vector<std::shared_ptr<SoundHandle>>{next}));
+
+    int newCompletions = 0;
+    next->completed.Subscribe([&] { ++newCompletions; });
+    next->Stop();
+    Step(2);
+    EXPECT_TRUE(next->IsComplete());
+    EXPECT_EQ(newCompletions, 1);
+    EXPECT_EQ(oldCompletions, 1) << "the old subscriber is not called for the new sound";
+}
+
 TEST_F(SoundTest, ASoundTakenOverAtTheLimitIsSilencedAndTheNewOneIsHeard)
 {
     WriteConfig(1, 1);
@@ -334,7 +380,7 @@ TEST_P(SoundStop, FadesOutFromTheCurrentVolumeThenCompletesOnce)
     AudioSource* source = SourceOf(handle);
     Step(3);
     handle->Stop();
-    EXPECT_TRUE(handle->GetCancellationToken().stop_requested());
+    EXPECT_TRUE(handle->StopRequested());
 
     for (int frame = 1; frame < c.framesToComplete; ++frame) {
         Step();
