@@ -69,16 +69,33 @@ Tween Tweens::Jump(Transform& transform, Vec3 end, float power, int numJumps, fl
     return t;
 }
 
-Tween Tweens::Path(Transform& transform, const std::vector<Vec3>& waypoints, float duration, PathType type,
-                   PathMode mode, int resolution)
+namespace {
+// The waypoints are copied into the record's list, whose room is kept from
+// the slot's earlier tweens.
+Tween MakePath(Transform& transform, const Vec3* first, const Vec3* last, float duration, PathType type,
+               PathMode mode, int resolution)
 {
     const Tween t = Make(TweenKind::Path, transform, {}, duration);
-    TweenRecord& r = *System().Find(t);
+    TweenRecord& r = *Tweens::System().Find(t);
     r.count = static_cast<int16_t>(std::clamp(resolution, 1, 1000));
     r.Set(TweenRecord::CATMULL_ROM, type == PathType::CatmullRom);
     r.Set(TweenRecord::TOP_DOWN, mode == PathMode::TopDown);
-    System().Extra(t).points = waypoints;
+    Tweens::System().Extra(t).points.assign(first, last);
     return t;
+}
+} // namespace
+
+Tween Tweens::Path(Transform& transform, const std::vector<Vec3>& waypoints, float duration, PathType type,
+                   PathMode mode, int resolution)
+{
+    return MakePath(transform, waypoints.data(), waypoints.data() + waypoints.size(), duration, type, mode,
+                    resolution);
+}
+
+Tween Tweens::Path(Transform& transform, std::initializer_list<Vec3> waypoints, float duration, PathType type,
+                   PathMode mode, int resolution)
+{
+    return MakePath(transform, waypoints.begin(), waypoints.end(), duration, type, mode, resolution);
 }
 
 Tween Tweens::Scale(Transform& transform, Vec3 end, float duration)

@@ -8,6 +8,7 @@
 // tweens the component; Kill(target) and Complete(target) find them by it.
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -36,6 +37,10 @@ public:
     // speed along the path. `resolution` is the number of samples per segment
     // that a curved path is measured with; straight segments are exact.
     static Tween Path(Transform& transform, const std::vector<Vec3>& waypoints, float duration,
+                      PathType type = PathType::Linear, PathMode mode = PathMode::Full3D, int resolution = 10);
+    // The same for waypoints written in place, `{a, b}`: they go straight into
+    // the pooled record, with no list made for them on the way.
+    static Tween Path(Transform& transform, std::initializer_list<Vec3> waypoints, float duration,
                       PathType type = PathType::Linear, PathMode mode = PathMode::Full3D, int resolution = 10);
 
     // --- local scale

@@ -391,6 +391,24 @@ TEST_F(TweenSystemTest, OldHandleNeverReachesTheTweenThatReusedItsSlot)
     EXPECT_NEAR(tr.Position().y, 2.5f, 1e-3f);
 }
 
+// A path's waypoints go into the slot's kept list: a slot that held a longer
+// path, taken by one written in place, follows the new points only.
+TEST_F(TweenSystemTest, PathOnAReusedSlotFollowsOnlyItsOwnWaypoints)
+{
+    Tween old = Tweens::Path(tr, std::vector<Vec3>{{0, 0, 9}, {9, 0, 9}, {9, 9, 9}, {0, 9, 9}}, 1.0f);
+    Step(5);
+    old.Kill();
+    Step();
+    tr.SetPosition({0, 0, 0});
+    std::vector<int> reached;
+    Tween fresh = Tweens::Path(tr, {{0, 0, 2}, {2, 0, 2}}, 0.5f).OnWaypoint([&](int i) { reached.push_back(i); });
+    ASSERT_EQ(fresh.Index(), old.Index());
+    Step(40);
+    EXPECT_FALSE(fresh.IsActive());
+    EXPECT_EQ(tr.Position(), Vec3(2, 0, 2));
+    EXPECT_EQ(reached, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(TweenSystemTest, PoolIsReusedOnceItHasGrown)
 {
     std::vector<SceneObject*> objects;
