@@ -1,6 +1,7 @@
 // The browser build, tried as a player would: the page loads and draws, the
 // console stays free of errors, a touch on the movement button makes the
-// miner run, a screenshot shows the game, and money earned survives a reload.
+// miner run, a screenshot shows the game, and what the bot earns and buys
+// survives a reload.
 //   node --experimental-websocket tests/web/browser-test.mjs SITE_DIR OUT_DIR
 import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -128,17 +129,26 @@ try {
     240000, 'the bot to earn money');
   const vibrations = await session.evaluate('window.minerVibrations.length');
   check('the game vibrates the phone as it plays', vibrations > 0, `${vibrations} vibrations`);
-  // The browser's storage is written in the background: what was stored when
-  // the page asked for a write-back is kept once that write-back is done.
-  const stored = await session.evaluate('Module.minerProbe().state.stored.CurrentMoney');
-  const request = await session.evaluate('Module.minerStorageRequested()');
-  await session.waitFor(`Module.minerStorageDone() >= ${request}`, 60000, 'the browser storage to be written');
+  // The bot goes on playing, and buying at the shop, up to the reload, so
+  // the money it holds then can be less than a moment before. The page is
+  // hidden as a phone's browser hides it: no more frames, and the game pauses
+  // and saves. What it holds then (money, pickaxe and upgrades) is what it
+  // says is stored, and once the write-back asked for at that moment is done
+  // a reload must start with exactly that.
+  const hidden = await session.evaluate(`(() => {
+    Module.pauseMainLoop();
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return { stored: Module.minerProbe().state.stored, request: Module.minerStorageRequested() };
+  })()`);
+  await session.waitFor(`Module.minerStorageDone() >= ${hidden.request}`, 60000, 'the browser storage to be written');
   await open(base);
   await sleep(500);
   const reloaded = await probe();
-  const kept = reloaded && reloaded.state.stored ? reloaded.state.stored.CurrentMoney : 0;
-  const earnedText = `earned ${earned}, stored ${stored} before the reload, ${kept} after`;
-  check('stored money survives a reload', kept >= stored && kept > 0, earnedText);
+  const stored = JSON.stringify(hidden.stored);
+  const kept = JSON.stringify(reloaded && reloaded.state.stored);
+  check('what is stored survives a reload', kept === stored,
+    `earned ${earned}; stored ${stored} when hidden, ${kept} after the reload`);
   writeFileSync(join(out, 'web-reloaded.png'), await session.screenshot());
 } catch (e) {
   check('the run went through', false, e.message);
