@@ -124,9 +124,11 @@ try {
 
   // Money earned by the bot is stored; a reload starts with it.
   await open(base + '?autoplay');
+  // A bounded wait: at a load of 70 or more the page draws two or three frames
+  // a second and the first sale takes minutes.
   const earned = await session.waitFor(
     '(() => { const p = Module.minerProbe(); const m = p && p.state.stored && p.state.stored.CurrentMoney; return m > 0 ? m : 0; })()',
-    240000, 'the bot to earn money');
+    480000, 'the bot to earn money');
   const vibrations = await session.evaluate('window.minerVibrations.length');
   check('the game vibrates the phone as it plays', vibrations > 0, `${vibrations} vibrations`);
   // The bot goes on playing, and buying at the shop, up to the reload, so
