@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -152,6 +153,28 @@ void BM_ZoneChoice(benchmark::State& state)
         benchmark::DoNotOptimize(mine.zone->GetClosestGem(*mine.miner));
 }
 BENCHMARK(BM_ZoneChoice)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Setting the zone up: every crystal's dependency fields are filled on its
+// first enable, one subscription each. The time per crystal should stay flat
+// from 1,000 to 100,000 (it grew with the count while each subscription
+// counted the ones before it).
+void BM_ZoneSetup(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    const int crystals = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto mine = std::make_unique<MineWorld>(crystals, 1e6f);
+        mine->world.Frame();
+        benchmark::DoNotOptimize(mine->zone);
+        state.PauseTiming(); // tearing the world down is not setting it up
+        mine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_crystal"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * crystals,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ZoneSetup)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Steps the world once an iteration and reports the heap allocations per frame.
 void MeasureFrameAllocations(benchmark::State& state, World& world)

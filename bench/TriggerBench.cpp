@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -227,10 +228,42 @@ void BM_BruteForce(benchmark::State& state)
     PerCollider(state, field.colliders.size());
 }
 
+// The whole field destroyed in one frame (a scene unloaded, a field cleared):
+// every collider with pairs leaves them at once. The time per collider should
+// stay flat as the field grows (it grew with the number of pairs while each
+// destroyed collider searched and compacted the whole pair list).
+void BM_DestroyField(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto field = std::make_unique<Field>(static_cast<int>(state.range(0)));
+        TriggerSystem& triggers = field->world.System<TriggerSystem>();
+        for (int i = 0; i < 3; ++i) {
+            field->Move();
+            triggers.Detect();
+        }
+        state.counters["pairs"] = static_cast<double>(triggers.PairCount());
+        state.ResumeTiming();
+        for (BoxCollider* c : field->colliders)
+            field->world.Destroy(&c->GetObject());
+        field->world.Frame(); // one batch at the end of the frame
+        state.PauseTiming();
+        field.reset();
+        state.ResumeTiming();
+    }
+    PerCollider(state, static_cast<size_t>(state.range(0)));
+}
+
 } // namespace
 
 BENCHMARK(BM_Grid)->ArgName("colliders")->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepReference)->ArgName("colliders")->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyField)
+    ->ArgName("colliders")
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BruteForce)->ArgName("colliders")->RangeMultiplier(10)->Range(100, 1000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -21,13 +21,14 @@ public:
     {
         const SubscriptionId id = ++lastId;
         subscribers.push_back({id, std::move(fn), owner ? owner->Handle() : ObjectHandle{}, owner != nullptr});
+        ++live;
         return id;
     }
     void Unsubscribe(SubscriptionId id)
     {
         for (auto& s : subscribers)
             if (s.id == id)
-                s.removed = true;
+                Remove(s);
         if (depth == 0)
             Compact();
     }
@@ -35,6 +36,7 @@ public:
     {
         for (auto& s : subscribers)
             s.removed = true;
+        live = 0;
         if (depth == 0)
             Compact();
     }
@@ -66,19 +68,16 @@ public:
             if (s.hasOwner && !s.removed) {
                 const Object* owner = Object::Resolve(s.owner);
                 if (!owner || gone(*owner))
-                    s.removed = true;
+                    Remove(s);
             }
         if (depth == 0)
             Compact();
     }
 
-    size_t Count() const
-    {
-        size_t n = 0;
-        for (const auto& s : subscribers)
-            n += s.removed ? 0 : 1;
-        return n;
-    }
+    // Subscriptions not unsubscribed (or dropped) yet, those of a destroyed
+    // owner included; removals during a raise count at once. Constant time:
+    // code that counts after each subscription stays linear.
+    size_t Count() const { return live; }
 
 private:
     struct Subscriber {
@@ -88,12 +87,20 @@ private:
         bool hasOwner;
         bool removed = false;
     };
+    void Remove(Subscriber& s)
+    {
+        if (!s.removed) {
+            s.removed = true;
+            --live;
+        }
+    }
     void Compact()
     {
         std::erase_if(subscribers, [](const Subscriber& s) { return s.removed; });
     }
 
     std::vector<Subscriber> subscribers;
+    size_t live = 0; // subscribers not removed
     SubscriptionId lastId = 0;
     int depth = 0;
 };

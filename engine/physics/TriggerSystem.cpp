@@ -48,6 +48,7 @@ void TriggerSystem::Detect()
     // A hook that somehow runs a physics step itself must not re-enter.
     if (busy > 0)
         return;
+    Compact(); // the pairs ended by destructions since the last step
     Refresh();
     Sweep();
     Merge();
@@ -321,6 +322,13 @@ void TriggerSystem::Merge()
     while (i < pairs.size() || j < found.size()) {
         if (j == found.size() || (i < pairs.size() && pairs[i] < found[j])) {
             ended.push_back(pairs[i++]);
+            // Its places are those of the last step, and the proxies may
+            // have been compacted since.
+            Pair& e = ended.back();
+            if (e.Alive()) {
+                e.proxyA = proxyOf.at(e.a);
+                e.proxyB = proxyOf.at(e.b);
+            }
         } else if (i == pairs.size() || found[j] < pairs[i]) {
             next.push_back(found[j++]);
         } else {
@@ -331,6 +339,7 @@ void TriggerSystem::Merge()
         }
     }
     pairs.swap(next);
+    pairsIndexed = false;
     for (Proxy& p : proxies)
         p.pairs = 0;
     for (const Pair& p : pairs) {
@@ -364,6 +373,7 @@ void TriggerSystem::Dispatch()
     }
     --busy;
     ended.clear();
+    pairsIndexed = false;
     Compact();
 }
 
@@ -406,7 +416,8 @@ void TriggerSystem::OnComponentDestroyed(Component& component)
     const auto it = proxyOf.find(collider);
     if (it == proxyOf.end())
         return;
-    Proxy& proxy = proxies[it->second];
+    const uint32_t place = it->second;
+    Proxy& proxy = proxies[place];
     proxyOf.erase(it);
     proxy.collider = nullptr;
     proxy.live = false;
@@ -415,29 +426,67 @@ void TriggerSystem::OnComponentDestroyed(Component& component)
     // step found (less any ended since): a collider in none has nothing to leave.
     if (busy == 0 && proxy.pairs == 0)
         return;
+    IndexPairs();
+    if (place + 1 >= pairsOfProxyStart.size())
+        return; // added since the last step: in no pair yet
     ++busy;
     // Both lists: a pair in `ended` is one whose leave is due in this step
-    // and has not been delivered yet.
-    for (std::vector<Pair>* list : {&pairs, &ended}) {
-        for (size_t i = 0; i < list->size(); ++i) {
-            Pair& p = (*list)[i];
-            if (!p.Alive() || (p.a != collider && p.b != collider))
-                continue;
-            const bool otherIsA = p.b == collider;
-            BoxCollider* other = otherIsA ? p.a : p.b;
-            const bool otherHeardEnter = (p.told & (otherIsA ? 1 : 2)) != 0;
-            p.a = p.b = nullptr;
-            if (otherHeardEnter) {
-                // Nothing can end this stand-in: `collider` lives until its
-                // destruction step is over.
-                Pair live;
-                live.a = collider;
-                Notify(other->GetObject(), *collider, Hook::Leave, live);
-            }
+    // and has not been delivered yet. Hooks add no pairs and compact neither
+    // list, so the places hold while they run.
+    for (uint32_t k = pairsOfProxyStart[place]; k < pairsOfProxyStart[place + 1]; ++k) {
+        const uint32_t at = pairsOfProxy[k];
+        Pair& p = (at & ENDED) ? ended[at & ~ENDED] : pairs[at];
+        if (!p.Alive() || (p.a != collider && p.b != collider))
+            continue;
+        const bool otherIsA = p.b == collider;
+        BoxCollider* other = otherIsA ? p.a : p.b;
+        const bool otherHeardEnter = (p.told & (otherIsA ? 1 : 2)) != 0;
+        p.a = p.b = nullptr;
+        if (otherHeardEnter) {
+            // Nothing can end this stand-in: `collider` lives until its
+            // destruction step is over.
+            Pair live;
+            live.a = collider;
+            Notify(other->GetObject(), *collider, Hook::Leave, live);
         }
     }
     --busy;
-    Compact();
+    // The dead pairs stay in `pairs` until the next step, so that destroying
+    // many colliders at once does not compact the list for each.
+}
+
+void TriggerSystem::IndexPairs()
+{
+    if (pairsIndexed)
+        return;
+    // A counting sort by proxy, in list order.
+    pairsOfProxyStart.assign(proxies.size() + 1, 0);
+    const auto count = [&](const Pair& p) {
+        if (p.Alive()) {
+            ++pairsOfProxyStart[p.proxyA + 1];
+            ++pairsOfProxyStart[p.proxyB + 1];
+        }
+    };
+    for (const Pair& p : pairs)
+        count(p);
+    for (const Pair& p : ended)
+        count(p);
+    for (size_t i = 1; i < pairsOfProxyStart.size(); ++i)
+        pairsOfProxyStart[i] += pairsOfProxyStart[i - 1];
+    pairsOfProxy.resize(pairsOfProxyStart.back());
+    std::vector<uint32_t>& fill = pairsOfProxyFill;
+    fill.assign(pairsOfProxyStart.begin(), pairsOfProxyStart.end() - 1);
+    for (uint32_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i].Alive()) {
+            pairsOfProxy[fill[pairs[i].proxyA]++] = i;
+            pairsOfProxy[fill[pairs[i].proxyB]++] = i;
+        }
+    for (uint32_t i = 0; i < ended.size(); ++i)
+        if (ended[i].Alive()) {
+            pairsOfProxy[fill[ended[i].proxyA]++] = i | ENDED;
+            pairsOfProxy[fill[ended[i].proxyB]++] = i | ENDED;
+        }
+    pairsIndexed = true;
 }
 
 void TriggerSystem::Compact()
@@ -445,6 +494,7 @@ void TriggerSystem::Compact()
     if (busy > 0)
         return;
     std::erase_if(pairs, [](const Pair& p) { return !p.Alive(); });
+    pairsIndexed = false;
 }
 
 } // namespace engine

@@ -129,6 +129,8 @@ private:
     // as `pair` stays alive.
     void Notify(SceneObject& receiver, BoxCollider& other, Hook hook, const Pair& pair);
     void Compact();
+    // Fills `pairsOfProxy` for the pairs as they are now, unless it is still current.
+    void IndexPairs();
 
     std::vector<Proxy> proxies; // one per collider, in no order
     std::unordered_map<const BoxCollider*, uint32_t> proxyOf; // place in `proxies`
@@ -149,6 +151,15 @@ private:
     std::vector<Pair> found;    // this step's overlaps
     std::vector<Pair> next;
     std::vector<Pair> ended;    // pairs whose leave is due this step
+    // Each proxy's places in `pairs`, then in `ended` (marked by ENDED), in
+    // list order: a destroyed collider reaches its own pairs only. Built at
+    // the first destruction after the lists change; places hold until then,
+    // as ended pairs are only marked (the lists are compacted once a step).
+    static constexpr uint32_t ENDED = 1u << 31;
+    std::vector<uint32_t> pairsOfProxyStart; // one per proxy, and one more
+    std::vector<uint32_t> pairsOfProxy;
+    std::vector<uint32_t> pairsOfProxyFill;
+    bool pairsIndexed = false;
     std::vector<std::vector<ObjectHandle>> receivers; // one buffer per nesting depth
     int depth = 0;
     int busy = 0;               // dispatching, or inside a destruction

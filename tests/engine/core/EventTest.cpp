@@ -38,3 +38,50 @@ TEST_F(WorldTest, EventsCallInOrderAndSkipDeadOwners)
     Event<> none;
     none.Invoke(); // no subscribers: nothing happens
 }
+
+// The count follows every way a subscription goes, including those made
+// while raising, when the list itself is only tidied at the end.
+TEST_F(WorldTest, EventCountFollowsSubscribeAndUnsubscribeDuringARaise)
+{
+    Event<> e;
+    std::vector<size_t> seen;
+    SceneObject* owner = Make("owner");
+    SubscriptionId self = 0, later = 0;
+    self = e.Subscribe([&] {
+        seen.push_back(e.Count());
+        e.Unsubscribe(self);
+        e.Unsubscribe(self); // twice: counted once
+        seen.push_back(e.Count());
+        e.Subscribe([] {});
+        e.Unsubscribe(later); // one that has not been called yet this time
+        seen.push_back(e.Count());
+    });
+    later = e.Subscribe([&] { seen.push_back(99); });
+    e.Subscribe([&] { seen.push_back(e.Count()); }, owner);
+    EXPECT_EQ(e.Count(), 3u);
+    e.Invoke();
+    // The owned one sees the newcomer and none of the two removed.
+    EXPECT_EQ(seen, (std::vector<size_t>{3, 2, 2, 2}));
+    EXPECT_EQ(e.Count(), 2u);
+
+    e.Unsubscribe(12345); // unknown: nothing changes
+    EXPECT_EQ(e.Count(), 2u);
+    // A dead owner's subscription counts until it is dropped.
+    world.DestroyImmediate(owner);
+    EXPECT_EQ(e.Count(), 2u);
+    e.DropOwnersWhere([](const Object&) { return false; });
+    EXPECT_EQ(e.Count(), 1u);
+
+    // Cleared during a raise, then subscribed again in the same raise.
+    Event<> cleared;
+    cleared.Subscribe([&] {
+        cleared.Clear();
+        seen.assign(1, cleared.Count());
+        cleared.Subscribe([] {});
+        seen.push_back(cleared.Count());
+    });
+    cleared.Subscribe([] {});
+    cleared.Invoke();
+    EXPECT_EQ(seen, (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(cleared.Count(), 1u);
+}

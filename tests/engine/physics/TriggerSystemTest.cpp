@@ -23,8 +23,9 @@ class TriggerLog : public Component {
     ENGINE_OBJECT(TriggerLog)
 public:
     std::vector<std::string>* events = nullptr;
-    // Runs inside the enter hook, to act the way gameplay does.
+    // Run inside the enter and leave hooks, to act the way gameplay does.
     std::function<void(BoxCollider&)> onEnter;
+    std::function<void(BoxCollider&)> onLeave;
 
     void OnTriggerEnter(BoxCollider& other) override
     {
@@ -47,6 +48,8 @@ public:
         // What a leave for a collider being destroyed can still read.
         if (other.IsDestroying())
             events->push_back(GetObject().Name() + " sees " + other.GetObject().Name() + " going");
+        if (onLeave)
+            onLeave(other);
     }
 
 private:
@@ -256,6 +259,77 @@ TEST_F(TriggerTest, PairThatNeverEnteredEndsSilentlyWhenDestroyed)
     BoxCollider* bundle = Box("Bundle", {0, 0, 0}, {1, 1, 1}, true);
     world.DestroyImmediate(bundle);
     EXPECT_EQ(Steps(2), Events{});
+}
+
+// Several colliders destroyed one after another between two steps, some of
+// them sharing pairs: each pair ends once, its leave going to the side that
+// stays, in the order of the destroyed collider's pairs.
+TEST_F(TriggerTest, CollidersDestroyedTogetherLeaveEachPairOnceInOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> destroyed;
+        Events heard;
+    };
+    // Pairs: Zone-B1, Zone-B2, Zone-Miner, B1-B2, B1-Miner (B2 and Miner are apart).
+    const std::vector<Case> cases{
+        {"a bundle, then the zone, then the other bundle",
+         {"B1", "Zone", "B2"},
+         {"Zone leave B1", "Zone sees B1 going", "B2 leave B1", "B2 sees B1 going", "Miner leave B1",
+          "Miner sees B1 going", "B2 leave Zone", "B2 sees Zone going", "Miner leave Zone", "Miner sees Zone going"}},
+        {"the miner, then a bundle, then the zone",
+         {"Miner", "B2", "Zone"},
+         {"Zone leave Miner", "Zone sees Miner going", "B1 leave Miner", "B1 sees Miner going", "Zone leave B2",
+          "Zone sees B2 going", "B1 leave B2", "B1 sees B2 going", "B1 leave Zone", "B1 sees Zone going"}},
+    };
+    for (const bool grid : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (grid ? ", in the grid" : ", swept"));
+            const std::vector<SceneObject*> crowd = grid ? Crowd() : std::vector<SceneObject*>{};
+            std::vector<BoxCollider*> colliders{
+                Box("Zone", {0, 0, 0}, {4, 4, 4}, true), Box("B1", {0, 0, 0}, {1, 1, 1}, true),
+                Box("B2", {0.8f, 0, 0}, {1, 1, 1}, true), Box("Miner", {-0.9f, 0, 0}, {1, 1, 1}, false)};
+            Steps();
+            ASSERT_EQ(world.System<TriggerSystem>().PairCount(), 5u);
+            events.clear();
+            for (const std::string& name : c.destroyed)
+                for (BoxCollider*& collider : colliders)
+                    if (collider && collider->GetObject().Name() == name) {
+                        world.DestroyImmediate(&collider->GetObject());
+                        collider = nullptr;
+                    }
+            EXPECT_EQ(events, c.heard);
+            EXPECT_EQ(Steps(2), Events{});
+            EXPECT_EQ(world.System<TriggerSystem>().PairCount(), 0u);
+            for (BoxCollider* collider : colliders)
+                if (collider)
+                    world.DestroyImmediate(&collider->GetObject());
+            for (SceneObject* o : crowd)
+                world.DestroyImmediate(o);
+        }
+}
+
+// A leave hook that destroys a collider whose own leave is due later in the
+// same step, in a step right after another collider went (so the colliders'
+// places have moved): its pair ends at once, inside the destruction, and is
+// not reported again.
+TEST_F(TriggerTest, ColliderDestroyedByALeaveHookEndsItsPendingLeaveOnce)
+{
+    BoxCollider* early = Box("Early", {50, 0, 50}, {1, 1, 1}, false);
+    BoxCollider* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    BoxCollider* a = Box("A", {-1, 0, 0}, {1, 1, 1}, false);
+    BoxCollider* b = Box("B", {1, 0, 0}, {1, 1, 1}, false);
+    EXPECT_EQ(Steps(), (Events{"Zone enter A", "A enter Zone", "Zone enter B", "B enter Zone"}));
+    zone->GetObject().GetComponent<TriggerLog>()->onLeave = [this, a, b](BoxCollider& other) {
+        if (&other == a)
+            world.DestroyImmediate(&b->GetObject());
+    };
+    world.DestroyImmediate(&early->GetObject());
+    a->GetTransform().SetPosition({-20, 0, 0});
+    b->GetTransform().SetPosition({20, 0, 0});
+    EXPECT_EQ(Steps(), (Events{"Zone leave A", "Zone leave B", "Zone sees B going", "A leave Zone"}));
+    EXPECT_EQ(Steps(), Events{});
+    EXPECT_EQ(world.System<TriggerSystem>().ColliderCount(), 2u);
 }
 
 TEST_F(TriggerTest, BundleTakenOnTouchIsCreditedOnceAndThenDestroyed)
