@@ -47,6 +47,7 @@ ENGINE_DEFINE_TYPE(ChangingArea, ServiceDependencyBehaviour<ChangingArea>)
     t.Field<&ChangingArea::isUnloading>("isUnloading").Private().RunTime();
     t.Field<&ChangingArea::curGem>("curGem").Private().RunTime();
     t.Field<&ChangingArea::moneyDeployed>("moneyDeployed").RunTime();
+    t.Field<&ChangingArea::bundlesMade>("bundlesMade").RunTime();
 }
 
 void ChangingArea::OnFirstFrame()
@@ -216,6 +217,7 @@ void ChangingArea::InstanceMoney(int value)
     else
         Log::Warning(bundle, "the money template carries no Money component");
     moneyDeployed = true;
+    ++bundlesMade;
 }
 
 void ChangingArea::AddMoney(int value)

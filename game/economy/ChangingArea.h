@@ -8,7 +8,7 @@
 // Public fields other components write: none. moneyCount changes only
 // through AddMoney (PlayerController, on a collected bundle) and RemoveMoney
 // (UpgradePub, on a purchase); UpgradePub reads it, TutorialManager reads
-// moneyDeployed.
+// moneyDeployed and bundlesMade.
 
 #include <vector>
 
@@ -61,6 +61,9 @@ public:
     bool isUnloading = false;
     engine::Ref<Gem> curGem;                        // the crystal that jumped last
     bool moneyDeployed = false;                     // a bundle lies uncollected
+    // Bundles made since the scene loaded. A bundle picked up at once clears
+    // moneyDeployed before anyone polling it looks; this count still moves.
+    int bundlesMade = 0;
 
 private:
     engine::Routine UnloadCrystals(engine::Ref<Stacking> playerStacking);

@@ -132,8 +132,13 @@ Routine TutorialManager::WaitForMine()
 
 Routine TutorialManager::WaitForMoney()
 {
-    // The first bundle of a sale ends the stage, before any is collected.
-    const auto bundleOut = [this] { return changingArea && changingArea->moneyDeployed; };
+    // The first bundle of a sale ends the stage, before any is collected. A
+    // miner standing where the bundles appear picks one up before the next
+    // look, so a bundle made since the stage began counts too.
+    const int madeBefore = changingArea ? changingArea->bundlesMade : 0;
+    const auto bundleOut = [this, madeBefore] {
+        return changingArea && (changingArea->moneyDeployed || changingArea->bundlesMade != madeBefore);
+    };
     co_await WaitUntil{bundleOut};
     Advance();
     StartUpgradeTutorial();

@@ -91,6 +91,35 @@ TEST_F(TutorialTest, AStageStartedTwiceStillAdvancesOnce)
     ExpectArrowOver(area->activator.Get());
 }
 
+// A miner who waits for his money on the spot where the bundles appear picks
+// each one up at the physics step after it is made, before the selling stage
+// looks again: the sale still ends the stage.
+TEST_F(TutorialTest, ABundlePickedUpAtOnceStillEndsTheSellingStage)
+{
+    Build();
+    Step(3);
+    button->OnPointerDown();
+    Step();
+    button->OnPointerUp();
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() >= 2; });
+    Step(3);
+    ASSERT_EQ(manager->tutorialStage, 2);
+    StepUntil([&] { return zone->gems.empty() && !miner->isMining; });
+
+    WalkTo(12.0f);
+    SceneObject* spawn = Named("MoneySpawn");
+    ASSERT_NE(spawn, nullptr);
+    spawn->GetTransform().SetPosition(miner->GetTransform().Position());
+    StepUntil([&] { return InternalAppData::CurrentMoney() > 0; }, 900);
+    ASSERT_GT(InternalAppData::CurrentMoney(), 0) << "the miner never picked a bundle up";
+    EXPECT_FALSE(area->moneyDeployed);
+    Step(3);
+    EXPECT_EQ(manager->tutorialStage, 3) << "the sale went unseen by the selling stage";
+    EXPECT_EQ(ShownPanels(), std::vector<std::string>{"UpgradeTutorialPanel"});
+    ExpectArrowOver(shop->activator.Get());
+}
+
 // The arrow faces the camera, bobs one unit down and back, wears its colour,
 // and pulses the border of the indicator it points at; once it goes, the
 // border keeps the colour it had.
