@@ -22,6 +22,7 @@
 #include "game/core/ConfigurationSO.h"
 #include "game/economy/Money.h"
 #include "game/economy/UpgradePub.h"
+#include "game/mining/Gem.h"
 #include "game/mining/Pickaxe.h"
 #include "game/mining/PickaxeTypes.h"
 
@@ -272,6 +273,8 @@ private:
                         Shop(file, c);
                     if (c.type->name == "MeshRenderer")
                         MeshName(file, c);
+                    if (c.type->IsSubclassOf(Gem::StaticType()))
+                        Divisible(file, *doc, c);
                 }
                 if (o.tag == "Money" && !hasMoney)
                     Add(file, o.where, "\"" + o.name + "\" is tagged \"Money\" but carries no Money component");
@@ -294,6 +297,79 @@ private:
         auto [it, fresh] = seen.emplace(guid, file + ": " + where);
         if (!fresh)
             Add(file, where, "the guid \"" + guid + "\" is also at " + it->second);
+    }
+
+    // A divisible crystal gives fragments made from its fragment template,
+    // one per mining, hiding one of its visible pieces each time: the
+    // template must make a crystal, and there must be a piece to hide for
+    // each of the `fragmentCount` fragments.
+    void Divisible(const std::string& file, const engine::SceneDocument& doc, const engine::SceneComponentEntry& c)
+    {
+        const json* fields = c.fields;
+        if (!fields || !fields->contains("difragmentable") || (*fields)["difragmentable"] != true)
+            return;
+        const json* fragment = fields->contains("fragment") ? &(*fields)["fragment"] : nullptr;
+        if (!fragment || !fragment->is_object() || !fragment->contains("template") ||
+            !(*fragment)["template"].is_string())
+            Add(file, c.where + "/fields/fragment", "a divisible crystal without a fragment template");
+        else
+            FragmentTemplate(file, c.where + "/fields/fragment", (*fragment)["template"].get<std::string>());
+
+        const json* count = fields->contains("fragmentCount") ? &(*fields)["fragmentCount"] : nullptr;
+        const int fragments = count && count->is_number_integer() ? count->get<int>() : 0;
+        const json* parts = fields->contains("visualParts") ? &(*fields)["visualParts"] : nullptr;
+        const size_t pieces = parts && parts->is_array() ? parts->size() : 0;
+        if (fragments < 1)
+            Add(file, c.where + "/fields/fragmentCount", "a divisible crystal with no fragments to give");
+        else if (pieces != static_cast<size_t>(fragments))
+            Add(file, c.where + "/fields/visualParts",
+                std::to_string(pieces) + " visible pieces for fragmentCount " + std::to_string(fragments) +
+                    "; one piece is hidden per fragment");
+        for (size_t i = 0; i < pieces; ++i) {
+            const json& part = (*parts)[i];
+            if (!part.is_object() || !part.contains("object") || !part["object"].is_number_integer())
+                continue; // the scene check reports it
+            const auto* target = doc.FindId(part["object"].get<int64_t>());
+            if (!target || target->component >= 0)
+                continue; // likewise
+            if (!Shows(doc, target->object))
+                Add(file, c.where + "/fields/visualParts/" + std::to_string(i),
+                    "the piece \"" + doc.Objects()[static_cast<size_t>(target->object)].name +
+                        "\" shows nothing (it is inactive, or neither it nor anything under it has a renderer)");
+        }
+    }
+
+    // Whether the object at `index` is active and it, or an active object
+    // under it, carries a mesh renderer.
+    static bool Shows(const engine::SceneDocument& doc, int index)
+    {
+        const auto& objects = doc.Objects();
+        if (!objects[static_cast<size_t>(index)].active)
+            return false;
+        for (const auto& c : objects[static_cast<size_t>(index)].components)
+            if (c.type->name == "MeshRenderer")
+                return true;
+        for (size_t i = static_cast<size_t>(index) + 1; i < objects.size(); ++i)
+            if (objects[i].parent == index && Shows(doc, static_cast<int>(i)))
+                return true;
+        return false;
+    }
+
+    void FragmentTemplate(const std::string& file, const std::string& where, const std::string& name)
+    {
+        auto known = fragmentTemplates.find(name);
+        if (known == fragmentTemplates.end()) {
+            engine::SceneFileError error;
+            auto doc = engine::SceneDocument::ReadFile(name, engine::SceneDocument::Kind::Template, error);
+            bool carries = false;
+            if (doc && !doc->Objects().empty())
+                for (const auto& c : doc->Objects().front().components)
+                    carries = carries || (c.type && c.type->IsSubclassOf(Gem::StaticType()));
+            // A template that does not read is reported by the reference check.
+            known = fragmentTemplates.emplace(name, !doc || carries).first;
+        }
+        if (!known->second)
+            Add(file, where, "the fragment template \"" + name + "\" carries no Gem on its root object");
     }
 
     // A mesh is a generated shape ("Box") or a mesh of a model file
@@ -382,6 +458,7 @@ private:
     fs::path root;
     std::vector<ContentProblem> problems;
     std::set<std::string> checkedImages;
+    std::map<std::string, bool> fragmentTemplates; // template -> its root carries a Gem
     std::map<const engine::DataAsset*, std::string> assetFiles;
     std::map<const engine::TypeInfo*, std::vector<std::string>> configs;
 };

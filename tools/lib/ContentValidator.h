@@ -4,6 +4,8 @@
 // - every configuration class has exactly one asset in resources/Configurations/;
 // - every scene's shop offers one pickaxe per kind, in kind order;
 // - every pickaxe's price and reach tables have an entry for each level;
+// - every divisible crystal's fragment template makes a crystal (a Gem on its
+//   root), and the crystal has one visible piece per fragment;
 // - every object tagged "Money" (in a template or a scene) carries a Money component;
 // - every data asset, scene and template reads, and every reference in them
 //   (objects, components, assets, templates) resolves, as do the files they

@@ -90,6 +90,13 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
         auto& cs = t["objects"][0]["components"];
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](const json& c) { return c["class"] == "Money"; }), cs.end());
     });
+    // A divisible crystal whose fragments would not be crystals, with one
+    // piece too few, one of them showing nothing.
+    Edit(dir / "templates/Crystals/Emerald.json", [](json& t) {
+        json& gem = t["objects"][0]["components"][0]["fields"];
+        gem["fragment"]["template"] = "templates/Arrow.json";
+        gem["visualParts"] = json::array({{{"object", 10}}, {{"object", 20}}});
+    });
     Edit(dir / "resources/Sounds/Clips/cash.json", [](json& a) { a["fields"]["file"] = "sounds/kaching.ogg"; });
     Edit(dir / "sprites/ui/panel.json", [](json& b) { b["border"] = json::array({100, 40, 40, 40}); });
     Edit(gameplay, [](json& scene) {
@@ -152,6 +159,12 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
         "/fields/mesh: \"models/Miner.gltf\" has no mesh or node named \"Tail\"",
         "/fields/mesh: the model file \"models/Gone.gltf\" is not in the content folder",
         "sprites/ui/panel.json: /border: the border (100, 40, 40, 40) is larger than the 128 x 128 image",
+        "templates/Crystals/Emerald.json: /objects/0/components/0/fields/fragment: the fragment template "
+        "\"templates/Arrow.json\" carries no Gem on its root object",
+        "templates/Crystals/Emerald.json: /objects/0/components/0/fields/visualParts: 2 visible pieces for "
+        "fragmentCount 3",
+        "templates/Crystals/Emerald.json: /objects/0/components/0/fields/visualParts/1: the piece \"Idle Glow\" "
+        "shows nothing",
     };
     for (const std::string& e : expected)
         EXPECT_NE(found.find(e), std::string::npos) << "missing: " << e << "\nfound:\n" << found;
