@@ -4,7 +4,8 @@
 //   scenetool [--assets DIR] [--seed N] [--out FILE] FILE [--run OBJECT COMMAND]...
 //
 //   scenetool scenes/Gameplay.json --run "Miner/Stack Point" RemoveHolders
-//       --run "Miner/Stack Point" SpawnHolders --run Mine SpawnGems    (one line)
+//       --run "Miner/Stack Point" SpawnHolders --run "Mine/Crystal Field" "Delete Child Objects"
+//       --run Mine SpawnGems    (one line)
 
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     app.add_option("file", file, "the file, relative to the content folder (scenes/Gameplay.json)")->required();
     app.add_option("--run", runs,
                    "run COMMAND on the object at OBJECT (a path of names from a root); commands: SpawnHolders, "
-                   "RemoveHolders, SpawnRigElements, SetDampSettings, SpawnGems, \"Delete Children\", "
+                   "RemoveHolders, SpawnRigElements, SetDampSettings, SpawnGems, \"Delete Children\", \"Delete Child Objects\", "
                    "\"Clear Unused Data\", or any reflected method")
         ->type_name("OBJECT COMMAND")
         ->allow_extra_args(false);

@@ -50,6 +50,40 @@ void CollectTree(SceneObject& o, std::vector<SceneObject*>& out)
         CollectTree(child->GetObject(), out);
 }
 
+// Takes out of every authored list of references in the scene the entries
+// that point at one of `doomed`, keeping the others in order. The lists of
+// `doomed` components themselves are left; they go with their objects.
+void DropListEntries(const std::vector<SceneObject*>& everything, const std::set<const Object*>& doomed)
+{
+    for (SceneObject* o : everything) {
+        if (doomed.count(o))
+            continue;
+        for (const auto& c : o->Components())
+            for (const TypeInfo* type = &c->Type(); type; type = type->base)
+                for (const FieldInfo& f : type->fields) {
+                    if (!f.Is(FIELD_AUTHORED) || f.type.kind != ValueKind::List || !f.type.element ||
+                        !f.type.list)
+                        continue;
+                    const ValueKind element = f.type.element->kind;
+                    if (element != ValueKind::ObjectRef && element != ValueKind::ComponentRef)
+                        continue;
+                    void* list = f.address(c.get());
+                    const size_t n = f.type.list->size(list);
+                    size_t kept = 0;
+                    for (size_t i = 0; i < n; ++i) {
+                        auto* entry = static_cast<RefBase*>(f.type.list->at(list, i));
+                        if (doomed.count(entry->GetObject()))
+                            continue;
+                        if (kept != i)
+                            static_cast<RefBase*>(f.type.list->at(list, kept))->SetHandle(entry->Handle());
+                        ++kept;
+                    }
+                    if (kept != n)
+                        f.type.list->resize(list, kept);
+                }
+    }
+}
+
 } // namespace
 
 std::string ObjectPath(const SceneObject& object)
@@ -129,6 +163,25 @@ bool SceneEdit::Run(const std::string& objectPath, const std::string& command, s
         for (ObjectHandle h : components)
             if (Object* c = Object::Resolve(h))
                 world->DestroyImmediate(c);
+        return true;
+    }
+    if (command == "Delete Child Objects") {
+        std::vector<SceneObject*> children, doomedTree, everything;
+        for (Transform* child : object->GetTransform().Children())
+            children.push_back(&child->GetObject());
+        for (SceneObject* child : children)
+            CollectTree(*child, doomedTree);
+        std::set<const Object*> doomed;
+        for (SceneObject* o : doomedTree) {
+            doomed.insert(o);
+            for (const auto& c : o->Components())
+                doomed.insert(c.get());
+        }
+        for (SceneObject* root : scene->RootObjects())
+            CollectTree(*root, everything);
+        DropListEntries(everything, doomed);
+        for (SceneObject* child : children)
+            world->DestroyImmediate(child);
         return true;
     }
     if (command == "Clear Unused Data") {

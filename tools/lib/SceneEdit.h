@@ -31,6 +31,10 @@ public:
     // root, "Miner/Stack Point"):
     // - "Delete Children": destroys every component of the object and its
     //   descendants, last first, leaving the objects and their transforms;
+    // - "Delete Child Objects": destroys the object's descendants, objects
+    //   and all, and takes the entries that pointed at them out of every
+    //   list of references in the scene (the mine zone's `gems`), so a
+    //   layout can be cleared and laid again;
     // - "Clear Unused Data": the object's renderer overrides lose the
     //   property blocks nothing uses;
     // - any other name: the reflected method of that name on the first

@@ -229,3 +229,97 @@ TEST_F(SceneEditTest, DeleteChildrenLeavesTheTreeAndRefusalsSayWhat)
     EXPECT_EQ(SceneEdit::Open("scenes/Missing.json", error), nullptr);
     EXPECT_NE(error.find("scenes/Missing.json"), std::string::npos) << error;
 }
+
+TEST_F(SceneEditTest, ALayoutClearedAndLaidAgainGivesTheSameFile)
+{
+    std::string error;
+    auto edit = Open();
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->Run("Mine", "SpawnGems", error)) << error;
+    const std::string laid = Text(*edit);
+    edit.reset();
+    std::ofstream(root / "scenes/Edit.json") << laid;
+
+    // "Delete Children" strips components and keeps the objects, so laying
+    // again after it would add a second field of empty objects; the objects
+    // themselves must go, and the zone's list entries with them.
+    auto again = Open();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->Run("Mine/Field", "Delete Child Objects", error)) << error;
+    const json cleared = json::parse(Text(*again));
+    EXPECT_TRUE(Find(cleared, "Crystal").is_null());
+    EXPECT_FALSE(Find(cleared, "Field").is_null()) << "the spawn point itself stays";
+    EXPECT_FALSE(Find(cleared, "Mine")["components"][0]["fields"].contains("gems")) << "no entries left behind";
+    engine::Random::InitState(1);
+    ASSERT_TRUE(again->Run("Mine", "SpawnGems", error)) << error;
+    EXPECT_EQ(Text(*again), laid);
+}
+
+// The README's layout command, run on the committed gameplay scene, writes
+// that scene again byte for byte: the content is what the generator makes,
+// and the command can be run again without piling a second mine on the first.
+TEST(SceneEditAssets, TheReadmeLayoutCommandReproducesTheGameplayScene)
+{
+    std::ifstream readme(fs::path(MINER_TEST_DATA_DIR) / "../README.md");
+    ASSERT_TRUE(readme);
+    std::string line, command;
+    bool in = false;
+    while (std::getline(readme, line)) {
+        if (!in && line.rfind("build/tools/scenetool scenes/Gameplay.json", 0) == 0)
+            in = true;
+        if (!in)
+            continue;
+        const bool more = !line.empty() && line.back() == '\\';
+        command += (more ? line.substr(0, line.size() - 1) : line) + " ";
+        if (!more)
+            break;
+    }
+    ASSERT_FALSE(command.empty()) << "the README shows the layout command";
+    // Words, a double-quoted one as one word.
+    std::vector<std::string> words;
+    for (size_t i = 0; i < command.size();) {
+        if (command[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (command[i] == '"') {
+            const size_t end = command.find('"', i + 1);
+            words.push_back(command.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            const size_t end = command.find(' ', i);
+            words.push_back(command.substr(i, end - i));
+            i = end;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (size_t i = 2; i < words.size(); ++i) {
+        ASSERT_EQ(words[i], "--run") << "only --run steps are expected in " << command;
+        ASSERT_LT(i + 2, words.size());
+        runs.emplace_back(words[i + 1], words[i + 2]);
+        i += 2;
+    }
+    ASSERT_FALSE(runs.empty());
+
+    engine::AssetPaths::UseContentFolder(MINER_ASSETS_DIR);
+    engine::SceneTemplate::InstallResolver();
+    engine::Random::InitState(1);
+    std::string error;
+    auto edit = SceneEdit::Open("scenes/Gameplay.json", error);
+    ASSERT_TRUE(edit) << error;
+    for (const auto& [object, name] : runs)
+        ASSERT_TRUE(edit->Run(object, name, error)) << error;
+    edit->AssignGuids();
+    std::vector<engine::SceneFileError> problems;
+    const std::string text = edit->Write(problems);
+    for (const auto& p : problems)
+        ADD_FAILURE() << p.Message();
+    edit.reset();
+    engine::Resources::UnloadAll();
+    engine::SceneTemplate::UnloadAll();
+
+    std::ifstream committed(fs::path(MINER_ASSETS_DIR) / "scenes/Gameplay.json", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(committed)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(text.size(), expected.size()) << "the scene is not what the layout command makes";
+    EXPECT_TRUE(text == expected) << "the scene is not what the layout command makes";
+}
