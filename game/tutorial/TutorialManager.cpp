@@ -1,5 +1,7 @@
 #include "game/tutorial/TutorialManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -11,6 +13,7 @@
 #include "game/economy/UpgradePub.h"
 #include "game/mining/Activator.h"
 #include "game/mining/MineManager.h"
+#include "game/mining/Pickaxe.h"
 #include "game/mining/PlayerController.h"
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/TutorialPanel.h"
@@ -74,7 +77,39 @@ void TutorialManager::StartUpgradeTutorial()
     // only a refresh from now on (a purchase) ends the stage.
     if (PlayerController* miner = playerController.Get())
         miner->upgradeMade = false;
+    // A player who has bought everything already cannot make the purchase
+    // the stage waits for: it counts as done, and the tutorial ends here.
+    if (ShopSoldOut()) {
+        Advance();
+        Finish();
+        return;
+    }
     BeginStage(UPGRADE_STAGE, upgradePub ? upgradePub->activator.Get() : nullptr);
+}
+
+bool TutorialManager::ShopSoldOut() const
+{
+    const UpgradePub* shop = upgradePub.Get();
+    if (!shop)
+        return false; // no shop to look at: the stage waits as it always has
+    const int count = static_cast<int>(shop->pickaxes.size());
+    if (count == 0)
+        return true;
+    if (shop->currentPickId < count - 1)
+        return false; // a better kind is for sale
+    const Pickaxe* held = shop->pickaxes[static_cast<size_t>(std::min(shop->currentPickId, count - 1))];
+    return !held || (held->GetTopIndex() >= held->topMaxLevel && held->GetBotIndex() >= held->botMaxLevel);
+}
+
+void TutorialManager::Finish()
+{
+    tutorialFinished = true;
+    if (SceneObject* last = currentArrow.Get())
+        Destroy(last);
+    currentArrow = nullptr;
+    if (stageWait)
+        StopRoutine(stageWait);
+    stageWait = 0;
 }
 
 void TutorialManager::BeginStage(int stage, Activator* zone)
@@ -149,8 +184,5 @@ Routine TutorialManager::WaitForUpgrade()
     const auto purchased = [this] { return playerController && playerController->upgradeMade; };
     co_await WaitUntil{purchased};
     Advance();
-    tutorialFinished = true;
-    if (SceneObject* last = currentArrow.Get())
-        Destroy(last);
-    currentArrow = nullptr;
+    Finish();
 }

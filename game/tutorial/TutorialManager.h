@@ -7,7 +7,9 @@
 // The upgrade stage ends on a purchase made after the stage began. The
 // miner's `upgradeMade` is already set by the shop's start-up refresh, so the
 // stage clears it when it begins and waits for the next refresh, which only a
-// purchase brings.
+// purchase brings. A player who owns the last kind with its head and handle
+// at their highest levels has nothing left to buy: for him the stage counts
+// as done when it would begin, and the tutorial ends there (stage 4).
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -66,6 +68,11 @@ private:
     engine::Routine WaitForMoney();
     engine::Routine WaitForUpgrade();
     void Advance();
+    // The shop has nothing left to sell: the last kind is held, at its
+    // highest head and handle levels.
+    bool ShopSoldOut() const;
+    // The tutorial's end: no arrow, no wait.
+    void Finish();
 
     engine::RoutineId stageWait = 0; // the running stage's wait
 };

@@ -120,6 +120,54 @@ TEST_F(TutorialTest, ABundlePickedUpAtOnceStillEndsTheSellingStage)
     ExpectArrowOver(shop->activator.Get());
 }
 
+// A player with nothing left to buy (the last kind, head and handle at their
+// highest levels) could never make the purchase the upgrade stage waits for:
+// the stage counts as done and the tutorial ends with the sale. One level
+// still for sale keeps the stage waiting for it.
+struct UpgradeStageCase {
+    const char* name;
+    int handleLevel; // the fixture's Diamond has head levels 0-3, handle levels 0-2
+    int stageAfterSale;
+};
+
+class UpgradeStageTest : public TutorialTest, public testing::WithParamInterface<UpgradeStageCase> {};
+
+TEST_P(UpgradeStageTest, EndsAtOnceOnlyWhenTheShopHasNothingLeft)
+{
+    const UpgradeStageCase& c = GetParam();
+    engine::PreferenceStore::Shared().SetInt("PickaxeIndex", 3);
+    engine::PreferenceStore::Shared().SetInt("Diamondtop", 3);
+    engine::PreferenceStore::Shared().SetInt("Diamondbot", c.handleLevel);
+    Build();
+    Step(3);
+    button->OnPointerDown();
+    Step();
+    button->OnPointerUp();
+    WalkTo(4.0f);
+    StepUntil([&] { return stack->gemList.size() >= 2; });
+    Step(3);
+    ASSERT_EQ(manager->tutorialStage, TutorialManager::SELL_STAGE);
+    StepUntil([&] { return zone->gems.empty() && !miner->isMining; });
+    WalkTo(12.0f);
+    StepUntil([&] { return manager->tutorialStage != TutorialManager::SELL_STAGE; }, 900);
+    Step(3);
+    EXPECT_EQ(manager->tutorialStage, c.stageAfterSale);
+    if (c.stageAfterSale == TutorialManager::FINISHED_STAGE) {
+        EXPECT_TRUE(ShownPanels().empty());
+        EXPECT_TRUE(Arrows().empty());
+        EXPECT_TRUE(manager->tutorialFinished);
+    } else {
+        EXPECT_EQ(ShownPanels(), std::vector<std::string>{"UpgradeTutorialPanel"});
+        ExpectArrowOver(shop->activator.Get());
+        EXPECT_FALSE(manager->tutorialFinished);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, UpgradeStageTest,
+                         testing::Values(UpgradeStageCase{"EverythingBought", 2, TutorialManager::FINISHED_STAGE},
+                                         UpgradeStageCase{"OneHandleLevelLeft", 1, TutorialManager::UPGRADE_STAGE}),
+                         [](const testing::TestParamInfo<UpgradeStageCase>& info) { return info.param.name; });
+
 // The arrow faces the camera, bobs one unit down and back, wears its colour,
 // and pulses the border of the indicator it points at; once it goes, the
 // border keeps the colour it had.
