@@ -42,6 +42,7 @@
 #include "game/ui/AutoGameStarter.h"
 #include "game/ui/GameStatePanelUI.h"
 #include "game/ui/PopoutOnEnable.h"
+#include "game/ui/StackFullSign.h"
 #include "game/ui/UI3D_Button.h"
 #include "game/ui/UiManager.h"
 #include "game/debug/ControlPanel.h"
@@ -142,6 +143,7 @@ void RegisterGameTypes()
         &AudioButtonUI::StaticType(),
         &AutoGameStarter::StaticType(),
         &PopoutOnEnable::StaticType(),
+        &StackFullSign::StaticType(),
         &AttachCameraToCanvas::StaticType(),
         &UI3D_Button::StaticType(),
         // the tutorial
