@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextLabel.h"
 #include "game/economy/UpgradePub.h"
@@ -30,6 +32,8 @@ ENGINE_DEFINE_TYPE(UiManager, ServiceDependencyBehaviour<UiManager>)
     t.Field<&UiManager::mainMovementButton>("mainMovementButton");
     t.Field<&UiManager::OnGameStateChanged>("OnGameStateChanged");
     t.Field<&UiManager::statePanels>("statePanels").RunTime();
+    t.Field<&UiManager::punchScale>("punchScale");
+    t.Field<&UiManager::punchTime>("punchTime");
     t.Method<&UiManager::OpenPanel>("OpenPanel");
     t.Method<&UiManager::RequestGameStart>("RequestGameStart");
     t.Method<&UiManager::RequestGameRestart>("RequestGameRestart");
@@ -39,14 +43,25 @@ ENGINE_DEFINE_TYPE(UiManager, ServiceDependencyBehaviour<UiManager>)
 
 void UiManager::OnCoinsUpdate(float newVal)
 {
-    if (TextLabel* label = coinsUI.Get())
-        label->text = GeneralExtensions::ToShorthandMoney(newVal, "", "");
+    SetCounter(coinsUI.Get(), GeneralExtensions::ToShorthandMoney(newVal, "", ""), coinsScale);
 }
 
-void UiManager::OnCrystalUpdate(int newVal)
+void UiManager::OnCrystalUpdate(int newVal) { SetCounter(crystalUI.Get(), std::to_string(newVal), crystalScale); }
+
+void UiManager::SetCounter(TextLabel* label, std::string text, Vec3 restScale)
 {
-    if (TextLabel* label = crystalUI.Get())
-        label->text = std::to_string(newVal);
+    if (!label)
+        return;
+    Transform& t = label->GetTransform();
+    // A punch still running, or one a restart killed half-way, ends at rest.
+    Tweens::Kill(t);
+    t.SetLocalScale(restScale);
+    // The first text is the counter appearing, not a change.
+    if (label->text != text && !label->text.empty() && punchTime > 0.0f)
+        Tweens::Scale(t, restScale * punchScale, punchTime * 0.5f)
+            .SetEase(Ease::OutQuad)
+            .SetLoops(2, LoopType::Yoyo);
+    label->text = std::move(text);
 }
 
 void UiManager::OpenPanel()
@@ -95,6 +110,10 @@ void UiManager::OnFinish(GameOutcome outcome)
 
 void UiManager::OnCreate()
 {
+    if (TextLabel* label = coinsUI.Get())
+        coinsScale = label->GetTransform().LocalScale();
+    if (TextLabel* label = crystalUI.Get())
+        crystalScale = label->GetTransform().LocalScale();
     AudioButtonUI::ApplyStoredSound();
     InitializeStatePanels();
     if (SceneHandler* handler = SceneHandler::Instance()) {

@@ -10,10 +10,17 @@
 // are shown for the state the manager is in (a new one does not announce it). A destroyed
 // manager leaves the scene handler's events, so a UI scene loaded again
 // never reacts twice.
+//
+// A counter whose text changes pops: a short scale punch to `punchScale` and
+// back over `punchTime` seconds, so the player sees his coins and crystals
+// come in. A punch that is cut short (by the next change, or by a restart
+// killing every tween) never leaves the counter at a grown scale.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/core/ServiceDependencyBehaviour.h"
 #include "game/flow/GameState.h"
@@ -63,16 +70,22 @@ public:
     engine::Ref<MovementButton> mainMovementButton; // not read here
     engine::Event<GameState> OnGameStateChanged;    // the state panels' handlers
     std::vector<engine::Ref<GameStatePanelUI>> statePanels;
+    float punchScale = 1.25f; // a changed counter's largest scale, times its own
+    float punchTime = 0.2f;   // seconds of the whole punch, out and back
 
 private:
     void InitializeStatePanels();
     void ReinitializeUI();
     void ActivateLoadingPanel(bool isActive);
     void LeaveGameManager();
+    // Writes `text` into `label`, punching it when the text changes.
+    void SetCounter(engine::TextLabel* label, std::string text, engine::Vec3 restScale);
 
     engine::SubscriptionId loadingStarted = 0;
     engine::SubscriptionId loadingFinished = 0;
     engine::Ref<GameManager> subscribedManager; // the manager the panels and OnFinish listen to
     engine::SubscriptionId stateSubscription = 0;
     engine::SubscriptionId finishSubscription = 0;
+    engine::Vec3 coinsScale = engine::Vec3::One();   // the counters' own scales, taken at creation
+    engine::Vec3 crystalScale = engine::Vec3::One();
 };

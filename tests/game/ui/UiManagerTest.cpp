@@ -278,3 +278,52 @@ TEST_F(UiManagerTest, PopInTwiceEndsAtFullScale)
     world.time.timeScale = 1.0f;
 }
 
+
+// A counter whose text changes punches out and back to its own scale; the
+// same text again, or the first text, does not; a punch cut short by the
+// next change or by a restart killing every tween leaves no grown counter.
+TEST_F(UiManagerTest, ACounterPopsWhenItChangesAndComesBackToItsScale)
+{
+    crystals->GetTransform().SetLocalScale({2, 2, 2});
+    crystals->text = "0";
+    UiManager* ui = MakeManager();
+    Transform& t = crystals->GetTransform();
+    const Vec3 rest{2, 2, 2};
+
+    // Largest scale seen over `frames` frames.
+    const auto peak = [&](int frames) {
+        float most = 0.0f;
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            most = std::max(most, t.LocalScale().x);
+        }
+        return most;
+    };
+
+    ui->OnCrystalUpdate(0); // unchanged
+    EXPECT_FLOAT_EQ(peak(30), 2.0f);
+    ui->OnCrystalUpdate(1);
+    EXPECT_GT(peak(30), 2.2f) << "a change punches the counter";
+    EXPECT_TRUE(Near(t.LocalScale(), rest)) << "and it comes back to its own scale";
+
+    ui->OnCrystalUpdate(2);
+    Step(3);
+    ui->OnCrystalUpdate(3); // the next change cuts the punch short
+    EXPECT_LE(peak(30), 2.0f * ui->punchScale + 1e-3f);
+    EXPECT_TRUE(Near(t.LocalScale(), rest));
+
+    ui->OnCrystalUpdate(4);
+    Step(3);
+    Tweens::KillAll(); // a restart
+    ASSERT_GT(t.LocalScale().x, 2.0f);
+    ui->OnCrystalUpdate(4); // the new scene writes the counter again
+    EXPECT_TRUE(Near(t.LocalScale(), rest));
+    EXPECT_FLOAT_EQ(peak(30), 2.0f);
+
+    // A counter with no text yet is appearing, not changing.
+    coins->text.clear();
+    ui->OnCoinsUpdate(120);
+    EXPECT_FALSE(Tweens::IsTweening(coins->GetTransform()));
+    ui->OnCoinsUpdate(130);
+    EXPECT_TRUE(Tweens::IsTweening(coins->GetTransform()));
+}
