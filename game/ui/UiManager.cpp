@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextLabel.h"
@@ -34,6 +35,7 @@ ENGINE_DEFINE_TYPE(UiManager, ServiceDependencyBehaviour<UiManager>)
     t.Field<&UiManager::statePanels>("statePanels").RunTime();
     t.Field<&UiManager::punchScale>("punchScale");
     t.Field<&UiManager::punchTime>("punchTime");
+    t.Field<&UiManager::loadingMinTime>("loadingMinTime");
     t.Method<&UiManager::OpenPanel>("OpenPanel");
     t.Method<&UiManager::RequestGameStart>("RequestGameStart");
     t.Method<&UiManager::RequestGameRestart>("RequestGameRestart");
@@ -177,6 +179,25 @@ void UiManager::LeaveGameManager()
 
 void UiManager::ActivateLoadingPanel(bool isActive)
 {
+    if (loadingHide)
+        StopRoutine(loadingHide); // a load that starts while the panel is held keeps it up
+    loadingHide = 0;
+    const double now = GetTime().unscaledTime;
+    if (isActive)
+        loadingSince = now;
+    const float left = isActive ? 0.0f : loadingMinTime - static_cast<float>(now - loadingSince);
+    if (!isActive && left > 0.0f) {
+        loadingHide = StartRoutine(HideLoadingPanelAfter(left));
+        return;
+    }
     if (SceneObject* panel = loadingPanel.Get())
         panel->SetActive(isActive);
+}
+
+Routine UiManager::HideLoadingPanelAfter(float seconds)
+{
+    co_await WaitRealSeconds{seconds};
+    loadingHide = 0;
+    if (SceneObject* panel = loadingPanel.Get())
+        panel->SetActive(false);
 }

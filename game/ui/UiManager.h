@@ -15,6 +15,10 @@
 // back over `punchTime` seconds, so the player sees his coins and crystals
 // come in. A punch that is cut short (by the next change, or by a restart
 // killing every tween) never leaves the counter at a grown scale.
+//
+// The loading panel stays up at least `loadingMinTime` real seconds: a
+// level change loads within a frame or two, and a panel shown for only
+// that long reads as a flicker, not as the game moving on.
 
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/core/ServiceDependencyBehaviour.h"
 #include "game/flow/GameState.h"
 
@@ -72,11 +77,13 @@ public:
     std::vector<engine::Ref<GameStatePanelUI>> statePanels;
     float punchScale = 1.25f; // a changed counter's largest scale, times its own
     float punchTime = 0.2f;   // seconds of the whole punch, out and back
+    float loadingMinTime = 0.0f; // real seconds the loading panel stays up at least
 
 private:
     void InitializeStatePanels();
     void ReinitializeUI();
     void ActivateLoadingPanel(bool isActive);
+    engine::Routine HideLoadingPanelAfter(float seconds);
     void LeaveGameManager();
     // Writes `text` into `label`, punching it when the text changes.
     void SetCounter(engine::TextLabel* label, std::string text, engine::Vec3 restScale);
@@ -86,6 +93,8 @@ private:
     engine::Ref<GameManager> subscribedManager; // the manager the panels and OnFinish listen to
     engine::SubscriptionId stateSubscription = 0;
     engine::SubscriptionId finishSubscription = 0;
+    double loadingSince = 0.0;          // real time the loading panel came up
+    engine::RoutineId loadingHide = 0;  // the wait that hides it, while it runs
     engine::Vec3 coinsScale = engine::Vec3::One();   // the counters' own scales, taken at creation
     engine::Vec3 crystalScale = engine::Vec3::One();
 };

@@ -327,3 +327,40 @@ TEST_F(UiManagerTest, ACounterPopsWhenItChangesAndComesBackToItsScale)
     ui->OnCoinsUpdate(130);
     EXPECT_TRUE(Tweens::IsTweening(coins->GetTransform()));
 }
+
+// With a minimum time the loading panel of a load that ends at once stays up
+// that long in real time (paused or not); a load that lasts longer ends it
+// at once; a load that starts while the panel is held keeps it up.
+TEST_F(UiManagerTest, TheLoadingPanelStaysUpItsMinimumTime)
+{
+    UiManager* ui = MakeManager();
+    ui->loadingMinTime = 0.5f;
+    Step();
+    world.time.timeScale = 0.0f; // real time counts
+    handler->OnLoadingStarted.Invoke("Gameplay");
+    Step();
+    handler->OnLoadingFinished.Invoke("Gameplay");
+    ASSERT_TRUE(loading->ActiveSelf()) << "held after a load of one frame";
+    Step(20);
+    EXPECT_TRUE(loading->ActiveSelf());
+    Step(15);
+    EXPECT_FALSE(loading->ActiveSelf()) << "gone after half a second";
+
+    handler->OnLoadingStarted.Invoke("Gameplay");
+    Step(40);
+    handler->OnLoadingFinished.Invoke("Gameplay");
+    EXPECT_FALSE(loading->ActiveSelf()) << "a long load ends it at once";
+
+    handler->OnLoadingStarted.Invoke("Gameplay");
+    handler->OnLoadingFinished.Invoke("Gameplay");
+    Step(20);
+    handler->OnLoadingStarted.Invoke("UI"); // the next load, while the panel is held
+    Step(20);
+    EXPECT_TRUE(loading->ActiveSelf()) << "the held panel's hiding does not cut the next load short";
+    handler->OnLoadingFinished.Invoke("UI"); // a third of a second after it started
+    Step(6);
+    EXPECT_TRUE(loading->ActiveSelf());
+    Step(8);
+    EXPECT_FALSE(loading->ActiveSelf());
+    world.time.timeScale = 1.0f;
+}
