@@ -3,7 +3,10 @@
 // Glyphs are rendered once, as signed distance fields at BASE_SIZE pixels,
 // into the UI atlas; every text size is drawn from them (scaled quads, the
 // shader turns the distance back into a sharp edge). Metrics are the
-// unhinted outline metrics, so they scale linearly with the size.
+// unhinted outline metrics, so they scale linearly with the size. A glyph's
+// metrics and its place in the atlas come on first use; its field is
+// rendered only when its atlas page is first read (drawn), so text that is
+// laid out but never drawn (a headless run) costs no rendering.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +37,8 @@ public:
     // False when the font files could not be read (text is then not drawn;
     // the reason was logged once).
     bool Available() const { return available; }
-    // The glyph of `codepoint`, rendered on first use; the face's missing
-    // glyph when it has none. Null only when no font is available.
+    // The glyph of `codepoint`, measured and placed on first use; the face's
+    // missing glyph when it has none. Null only when no font is available.
     const Glyph* GetGlyph(FontStyle style, uint32_t codepoint);
     // Kerning between two glyph indices, in BASE_SIZE pixels.
     float Kerning(FontStyle style, uint32_t left, uint32_t right) const;
@@ -46,6 +49,9 @@ public:
 
 private:
     Font();
+    // Fills `out` (w x h, the glyph's field) for the glyph `index` whose
+    // outline's pixel box starts at (x0, y0), baseline y up.
+    void RenderField(FontStyle style, uint32_t index, int x0, int y0, int w, int h, uint8_t* out);
     struct Faces;
     std::unique_ptr<Faces> faces;
     std::unordered_map<uint64_t, Glyph> glyphs;

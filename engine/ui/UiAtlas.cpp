@@ -83,9 +83,44 @@ bool UiAtlas::Allocate(int w, int h, AtlasRect& out)
     return true;
 }
 
+bool UiAtlas::AllocateDeferred(int w, int h, std::function<void(uint8_t* alpha)> draw, AtlasRect& out)
+{
+    if (!Allocate(w, h, out))
+        return false;
+    Page& page = pages[static_cast<size_t>(out.page)];
+    page.deferred.push_back({out, std::move(draw)});
+    ++page.revision;
+    return true;
+}
+
+const uint8_t* UiAtlas::Pixels(int page) const
+{
+    DrawDeferred(page);
+    return pages[static_cast<size_t>(page)].pixels.data();
+}
+
+void UiAtlas::DrawDeferred(int index) const
+{
+    Page& page = pages[static_cast<size_t>(index)];
+    if (page.deferred.empty())
+        return;
+    std::vector<Deferred> waiting;
+    waiting.swap(page.deferred);
+    std::vector<uint8_t> alpha;
+    for (Deferred& d : waiting) {
+        alpha.assign(static_cast<size_t>(d.rect.w) * static_cast<size_t>(d.rect.h), 0);
+        d.draw(alpha.data());
+        WriteInto(pages[static_cast<size_t>(index)], d.rect, alpha.data(), d.rect.w); // `draw` may have opened a page
+    }
+}
+
 void UiAtlas::WriteAlpha(const AtlasRect& r, const uint8_t* alpha, int pitch)
 {
-    Page& page = pages[static_cast<size_t>(r.page)];
+    WriteInto(pages[static_cast<size_t>(r.page)], r, alpha, pitch);
+}
+
+void UiAtlas::WriteInto(Page& page, const AtlasRect& r, const uint8_t* alpha, int pitch)
+{
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x)
             page.pixels[(static_cast<size_t>(r.y + y) * SIZE + static_cast<size_t>(r.x + x)) * 4 + 3] =

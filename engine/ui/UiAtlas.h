@@ -5,10 +5,14 @@
 // with the shape in alpha, so the vertex colour tints everything; glyphs hold
 // a distance field in alpha (see Font). When a page is full the atlas opens
 // another (up to MAX_PAGES), so text never loses glyphs however many sizes
-// and scripts it shows; what is on a page never moves. One process-wide
-// atlas; the renderer uploads a page again whenever its `Revision` moves on.
+// and scripts it shows; what is on a page never moves. Space can be taken
+// now and drawn later (glyphs are laid out long before, or without, ever
+// being drawn): such an image is drawn the first time its page's pixels are
+// read. One process-wide atlas; the renderer uploads a page again whenever
+// its `Revision` moves on.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +39,8 @@ public:
     static UiAtlas& Get();
 
     int PageCount() const { return static_cast<int>(pages.size()); }
-    const uint8_t* Pixels(int page = 0) const { return pages[static_cast<size_t>(page)].pixels.data(); }
+    // The page's pixels, with every image still waiting on it drawn first.
+    const uint8_t* Pixels(int page = 0) const;
     int Width() const { return SIZE; }
     int Height() const { return SIZE; }
     uint64_t Revision(int page = 0) const { return pages[static_cast<size_t>(page)].revision; }
@@ -55,21 +60,34 @@ public:
     // Space for a w x h image (with a one-pixel gap), on a new page when the
     // current one is full; false only when it can never fit or every page is used.
     bool Allocate(int w, int h, AtlasRect& out);
+    // Space as Allocate gives it, for an image `draw` makes later: it fills
+    // w x h alpha bytes (rows w apart, zeroed before) the first time the
+    // page's pixels are read.
+    bool AllocateDeferred(int w, int h, std::function<void(uint8_t* alpha)> draw, AtlasRect& out);
     // Writes alpha values into a rectangle allocated before (RGB stays white).
     void WriteAlpha(const AtlasRect& r, const uint8_t* alpha, int pitch);
     // Texture coordinates (0..1) of a point of a page.
     Vec2 Uv(float x, float y) const { return {x / SIZE, y / SIZE}; }
 
 private:
+    struct Deferred {
+        AtlasRect rect;
+        std::function<void(uint8_t* alpha)> draw;
+    };
     struct Page {
         std::vector<uint8_t> pixels;
         uint64_t revision = 1;
+        std::vector<Deferred> deferred; // taken, not drawn yet
     };
     UiAtlas();
     void AddPage();
     void AddShape(BuiltinSprite& sprite, int size, float radius);
+    void DrawDeferred(int page) const;
+    static void WriteInto(Page& page, const AtlasRect& r, const uint8_t* alpha, int pitch);
 
-    std::vector<Page> pages;
+    // Mutable: reading a page draws what waits on it, which changes no
+    // pixel anyone has seen.
+    mutable std::vector<Page> pages;
     int shelfX = 0, shelfY = 0, shelfH = 0; // on the last page
     AtlasRect white;
     BuiltinSprite rounded;
