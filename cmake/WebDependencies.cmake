@@ -37,6 +37,8 @@ web_library(PkgConfig::PCRE2 INCLUDES ${WEB_INCLUDE} LIBS ${WEB_LIB}/libpcre2-8.
 web_library(PkgConfig::EPOXY)
 web_library(PkgConfig::EGL)
 web_library(PkgConfig::STB INCLUDES ${WEB_INCLUDE}/stb LIBS ${WEB_LIB}/libstb.a)
+# Pictures are written with stb_image_write in the browser (no zlib there).
+web_library(PkgConfig::ZLIB)
 web_library(PkgConfig::FREETYPE INCLUDES ${WEB_INCLUDE}/freetype2 LIBS ${WEB_LIB}/libfreetype.a)
 web_library(CLI11::CLI11 INCLUDES ${WEB_INCLUDE})
 # tiny_gltf.h (copied into the prefix); engine/render/TinyGltfBuild.cpp compiles it.

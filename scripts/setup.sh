@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libopenal-dev libsndfile1-dev libsqlite3-dev libpcre2-dev libglm-dev nlohmann-json3-dev
-  libfmt-dev libcli11-dev fonts-dejavu-core libfreetype-dev libtinygltf-dev
+  libfmt-dev libcli11-dev fonts-dejavu-core libfreetype-dev libtinygltf-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   default-jdk-headless
   xvfb xauth xdotool imagemagick sox ccache
