@@ -132,6 +132,29 @@ bool ReadImage(const std::string& path, PixelImage& out, std::string* error)
     return true;
 }
 
+PixelImage HalfSize(const PixelImage& image)
+{
+    PixelImage out;
+    if (image.Empty())
+        return out;
+    out.width = std::max(1, image.width / 2);
+    out.height = std::max(1, image.height / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    const int dx = image.width > 1 ? 1 : 0, dy = image.height > 1 ? 1 : 0;
+    uint8_t* o = out.rgba.data();
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x, o += 4) {
+            const uint8_t* a = image.At(2 * x * dx, 2 * y * dy);
+            const uint8_t* b = image.At(2 * x * dx + dx, 2 * y * dy);
+            const uint8_t* c = image.At(2 * x * dx, 2 * y * dy + dy);
+            const uint8_t* d = image.At(2 * x * dx + dx, 2 * y * dy + dy);
+            for (int k = 0; k < 4; ++k)
+                o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 void GraphicsContext::Finish() { glFinish(); }
 
 namespace {

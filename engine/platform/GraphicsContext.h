@@ -38,6 +38,11 @@ struct PixelImage {
 bool WritePng(const std::string& path, const PixelImage& image, std::string* error = nullptr);
 // Reads a PNG (or any image stb_image knows) as RGBA8; false, with `error` naming the file, on failure.
 bool ReadImage(const std::string& path, PixelImage& out, std::string* error = nullptr);
+// The next smaller mipmap level of `image`: half its size in each direction
+// (rounded down, at least 1), each pixel the mean of the 2 x 2 block above it
+// (of the one or two pixels there are along a side of one pixel; an odd last
+// row or column is left out, as GL's own levels do).
+PixelImage HalfSize(const PixelImage& image);
 
 enum class GraphicsApi {
     GlCore33, // desktop OpenGL 3.3 core: #version 330 core

@@ -603,13 +603,25 @@ struct SceneRenderer::State {
         glBindTexture(GL_TEXTURE_2D, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // Images are top row first; GL's first row is the bottom one, which
-        // is what a texture coordinate of v = 0 reads.
-        std::vector<uint8_t> flipped(img.rgba.size());
+        // is what a texture coordinate of v = 0 reads. The smaller levels
+        // are made here: the software renderer builds its mipmap blit
+        // shader on first use, which costs a cold start far more.
+        PixelImage level;
+        level.width = img.width;
+        level.height = img.height;
+        level.rgba.resize(img.rgba.size());
         const size_t row = static_cast<size_t>(img.width) * 4;
         for (int y = 0; y < img.height; ++y)
-            std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+            std::memcpy(&level.rgba[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+        int levels = 0;
+        for (;;) {
+            glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level.rgba.data());
+            if (level.width == 1 && level.height == 1)
+                break;
+            level = HalfSize(level);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);

@@ -101,3 +101,39 @@ TEST(Png, RefusesWhatCannotBeWrittenOrRead)
     EXPECT_FALSE(ReadImage("/nonexistent-dir/x.png", back, &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }
+
+// The mipmap levels textures are given: half the size, rounded down and at
+// least 1, each pixel the rounded mean of the block above it.
+TEST(MipLevel, HalvesEachSideAndAveragesBlocks)
+{
+    struct Case {
+        int w, h;
+        int halfW, halfH;
+    };
+    for (const Case c : {Case{4, 2, 2, 1}, Case{5, 3, 2, 1}, Case{1, 4, 1, 2}, Case{4, 1, 2, 1}, Case{1, 1, 1, 1}}) {
+        PixelImage img;
+        img.width = c.w;
+        img.height = c.h;
+        // Channel 0 counts along the row, 1 down the column, 2 alternates 0 and 255, 3 is opaque.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                img.rgba.insert(img.rgba.end(), {static_cast<uint8_t>(x * 10), static_cast<uint8_t>(y * 10),
+                                                 static_cast<uint8_t>((x + y) % 2 ? 255 : 0), 255});
+        const PixelImage half = HalfSize(img);
+        ASSERT_EQ(half.width, c.halfW) << c.w << "x" << c.h;
+        ASSERT_EQ(half.height, c.halfH) << c.w << "x" << c.h;
+        ASSERT_EQ(half.rgba.size(), static_cast<size_t>(c.halfW * c.halfH * 4));
+        for (int y = 0; y < half.height; ++y)
+            for (int x = 0; x < half.width; ++x) {
+                // The block's columns and rows (one of each along a side of one pixel).
+                const float mx = c.w > 1 ? 2 * x + 0.5f : 0, my = c.h > 1 ? 2 * y + 0.5f : 0;
+                EXPECT_NEAR(half.At(x, y)[0], mx * 10, 1) << c.w << "x" << c.h << " at " << x << "," << y;
+                EXPECT_NEAR(half.At(x, y)[1], my * 10, 1) << c.w << "x" << c.h << " at " << x << "," << y;
+                EXPECT_EQ(half.At(x, y)[3], 255);
+                if (c.w > 1 || c.h > 1) {
+                    EXPECT_EQ(half.At(x, y)[2], 128) << c.w << "x" << c.h << ": as much black as white";
+                }
+            }
+    }
+    EXPECT_TRUE(HalfSize(PixelImage{}).Empty());
+}
