@@ -1,5 +1,6 @@
 // The per-frame step of many components, the heap allocations of a steady
-// frame, and destroying many objects in one frame. The figures to read are ns
+// frame, destroying many objects in one frame, and unsubscribing many
+// subscriptions one by one. The figures to read are ns
 // per component step, (time per frame) / N, and ns per destroyed object, which
 // stays flat from 1,000 to 10,000 objects when a batch costs one sweep.
 
@@ -14,6 +15,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -122,5 +124,29 @@ static void BM_DestroyMany(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_DestroyMany)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// n subscriptions to one event, unsubscribed one call at a time, first
+// first: the time per unsubscription must stay flat from 1,000 to 100,000.
+static void BM_UnsubscribeEach(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<SubscriptionId> ids(static_cast<size_t>(n));
+    int sink = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Event<int> e;
+        for (auto& id : ids)
+            id = e.Subscribe([&sink](int v) { sink += v; });
+        state.ResumeTiming();
+        for (const SubscriptionId id : ids)
+            e.Unsubscribe(id);
+        benchmark::DoNotOptimize(e.Count());
+    }
+    state.SetComplexityN(n);
+    state.counters["ns_per_unsubscribe"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_UnsubscribeEach)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

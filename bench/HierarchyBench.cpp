@@ -1,6 +1,7 @@
 // Deep hierarchies and long build lists: building a parent chain, destroying
-// it, destroying many objects one call at a time, and filling the build's
-// scene list, each at three sizes. The time per
+// it, destroying many objects one call at a time, taking many children of
+// one parent away one at a time, and filling the build's scene list, each at
+// three sizes. The time per
 // element stays flat from 1,000 to 100,000 when the cost is linear; the
 // fitted complexity is printed beside the runs.
 
@@ -83,6 +84,50 @@ void DestroyEachImmediate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(DestroyEachImmediate)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// One parent with n children, taken away one call at a time, first child
+// first (the order a list of them is usually walked in): destroyed
+// (destroy=1) or moved under another parent (destroy=0). Each child's
+// removal must cost the same however many siblings it has.
+void RemoveChildrenOneByOne(benchmark::State& state)
+{
+    Log::SetConsoleEnabled(false);
+    const int count = static_cast<int>(state.range(0));
+    const bool destroy = state.range(1) != 0;
+    SteppedClock clock;
+    World world(clock);
+    std::vector<SceneObject*> children;
+    children.reserve(static_cast<size_t>(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SceneObject* parent = world.CreateObject("Parent");
+        SceneObject* other = world.CreateObject("Other");
+        children.clear();
+        for (int i = 0; i < count; ++i) {
+            SceneObject* o = world.CreateObject("Child");
+            o->GetTransform().SetParent(&parent->GetTransform(), false);
+            children.push_back(o);
+        }
+        state.ResumeTiming();
+        for (SceneObject* o : children) {
+            if (destroy)
+                world.DestroyImmediate(o);
+            else
+                o->GetTransform().SetParent(&other->GetTransform(), false);
+        }
+        state.PauseTiming();
+        world.DestroyImmediate(parent);
+        world.DestroyImmediate(other);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(RemoveChildrenOneByOne)
+    ->ArgNames({"children", "destroy"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void FillBuildList(benchmark::State& state)
 {

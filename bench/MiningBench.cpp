@@ -2,15 +2,16 @@
 // frame of mining and of unloading.
 //
 // Figures to read: the time per choice at 100 to 100,000 crystals (the zone
-// sorts its whole list at every physics step while the miner stands in it),
-// the full sort it replaced beside it (current=0), and allocations_per_frame
-// of the two steady frames (0 expected).
+// chooses at every physics step while the miner stands in it), the rule
+// alone and the full sort it replaced beside it (current=0), and
+// allocations_per_frame of the two steady frames (0 expected).
 
 #include <benchmark/benchmark.h>
 
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -144,15 +145,38 @@ struct MineWorld {
     }
 };
 
-// The zone at 10,000 crystals: one physics step's choice inside the frame.
+// The zone's choice, one physics step's worth, with the miner standing in a
+// zone of `crystals`. `change` is what happens between two steps: 0 nothing
+// (the usual step: nothing in the zone moves while he mines), 1 one crystal
+// moves a little (every position is read again), 2 one crystal is taken off
+// the list and put back at its end (the list is lined up again).
 void BM_ZoneChoice(benchmark::State& state)
 {
     Log::SetConsoleEnabled(false);
     MineWorld mine(static_cast<int>(state.range(0)), 1e6f);
-    for (auto _ : state)
+    const int change = static_cast<int>(state.range(1));
+    std::vector<Ref<Gem>>& gems = mine.zone->gems;
+    float wobble = 0.001f;
+    for (auto _ : state) {
+        if (change == 1 && !gems.empty()) {
+            Transform& t = gems.back()->GetTransform();
+            t.SetPosition(t.Position() + Vec3{wobble, 0, 0});
+            wobble = -wobble;
+        } else if (change == 2 && gems.size() > 1) {
+            const Ref<Gem> taken = gems[gems.size() / 2];
+            gems.erase(gems.begin() + static_cast<std::ptrdiff_t>(gems.size() / 2));
+            gems.push_back(taken);
+        }
         benchmark::DoNotOptimize(mine.zone->GetClosestGem(*mine.miner));
+    }
+    state.counters["per_crystal"] = benchmark::Counter(static_cast<double>(state.range(0)) *
+                                                           static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ZoneChoice)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneChoice)
+    ->ArgNames({"crystals", "change"})
+    ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Setting the zone up: every crystal's dependency fields are filled on its
 // first enable, one subscription each. The time per crystal should stay flat

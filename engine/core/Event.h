@@ -2,6 +2,7 @@
 // A multicast callback. Subscribers are called in subscription order; one that
 // names an owner object is skipped once that owner is destroyed.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,12 +25,16 @@ public:
         ++live;
         return id;
     }
+    // Costs the same however many are subscribed: ids grow with each
+    // subscription and the list keeps their order, so the subscription is
+    // found by halving, and the list is tidied only once most of it is gone.
     void Unsubscribe(SubscriptionId id)
     {
-        for (auto& s : subscribers)
-            if (s.id == id)
-                Remove(s);
-        if (depth == 0)
+        const auto it = std::lower_bound(subscribers.begin(), subscribers.end(), id,
+                                         [](const Subscriber& s, SubscriptionId v) { return s.id < v; });
+        if (it != subscribers.end() && it->id == id)
+            Remove(*it);
+        if (depth == 0 && subscribers.size() - live > live)
             Compact();
     }
     void Clear()
@@ -55,7 +60,7 @@ public:
             Callback fn = subscribers[i].fn;
             fn(args...);
         }
-        if (--depth == 0)
+        if (--depth == 0 && subscribers.size() != live)
             Compact();
     }
 
@@ -87,11 +92,15 @@ private:
         bool hasOwner;
         bool removed = false;
     };
+    // The callback (and what it holds) goes at once, unless a raise is
+    // under way: then with the tidying at its end.
     void Remove(Subscriber& s)
     {
         if (!s.removed) {
             s.removed = true;
             --live;
+            if (depth == 0)
+                s.fn = nullptr;
         }
     }
     void Compact()

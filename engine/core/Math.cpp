@@ -72,10 +72,12 @@ Quat Quat::Normalized() const
     return {x / l, y / l, z / l, w / l};
 }
 
-Quat Quat::Slerp(Quat a, Quat b, float t)
+namespace {
+// Both slerps: nearly equal orientations blend linearly (normalised), the
+// others along the arc, normalised when `normaliseArc`.
+Quat Blend(Quat a, Quat b, float t, bool normaliseArc)
 {
-    t = Mathf::Clamp01(t);
-    float d = Dot(a, b);
+    float d = Quat::Dot(a, b);
     if (d < 0.0f) {
         b = {-b.x, -b.y, -b.z, -b.w};
         d = -d;
@@ -88,8 +90,14 @@ Quat Quat::Slerp(Quat a, Quat b, float t)
     const float s = std::sin(theta);
     const float wa = std::sin((1.0f - t) * theta) / s;
     const float wb = std::sin(t * theta) / s;
-    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    const Quat r{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    return normaliseArc ? r.Normalized() : r;
 }
+} // namespace
+
+Quat Quat::Slerp(Quat a, Quat b, float t) { return Blend(a, b, Mathf::Clamp01(t), false); }
+
+Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) { return Blend(a, b, t, true); }
 
 float Quat::Angle(Quat a, Quat b)
 {

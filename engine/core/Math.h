@@ -127,6 +127,9 @@ struct Quat {
     // Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible.
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
     static Quat Slerp(Quat a, Quat b, float t);
+    // Slerp without clamping t, so that a curve past 1 (or below 0) turns on
+    // past `b` (or back past `a`), normalised.
+    static Quat SlerpUnclamped(Quat a, Quat b, float t);
     static float Angle(Quat a, Quat b);
     static constexpr float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 

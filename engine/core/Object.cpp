@@ -33,6 +33,7 @@ void Publish(std::vector<Slot>& slots)
 namespace detail {
 ObjectSlot* objectSlots = nullptr;
 uint32_t objectSlotCount = 0;
+uint64_t objectsDestroyed = 0;
 } // namespace detail
 
 Object::Object() : instanceId(nextInstanceId++)
@@ -58,6 +59,7 @@ Object::~Object()
     assert(slot.object == this);
     slot.object = nullptr;
     slot.generation++;
+    ++detail::objectsDestroyed;
     slot.nextFree = freeHead;
     freeHead = handle.index;
 }

@@ -41,6 +41,9 @@ public:
     // read in a frame (references, tween targets) comes through here.
     static Object* Resolve(ObjectHandle h);
     static bool IsAlive(ObjectHandle h) { return Resolve(h) != nullptr; }
+    // Objects destroyed so far: while it stands still, every handle that
+    // resolved still does.
+    static uint64_t DestroyedCount();
 
     // True for TypeInfo checks (class or any base, interfaces excluded).
     bool IsA(const TypeInfo& type) const;
@@ -64,7 +67,10 @@ struct ObjectSlot {
 // never resolves. Owned by Object.cpp, which keeps these two up to date.
 extern ObjectSlot* objectSlots;
 extern uint32_t objectSlotCount;
+extern uint64_t objectsDestroyed;
 } // namespace detail
+
+inline uint64_t Object::DestroyedCount() { return detail::objectsDestroyed; }
 
 inline Object* Object::Resolve(ObjectHandle h)
 {

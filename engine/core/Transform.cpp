@@ -54,6 +54,7 @@ Quat Transform::Rotation() const
 
 void Transform::SetRotation(Quat world)
 {
+    NoteWrite();
     localRotation = (parent ? parent->Rotation().Inverse() * world : world).Normalized();
 }
 
@@ -109,6 +110,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     // only we ourselves are in it, which keeps building a deep chain linear.
     if (newParent && (newParent == this || (!children.empty() && newParent->IsChildOf(*this))))
         return;
+    NoteWrite();
     Vec3 worldPos, worldScale;
     Quat worldRot;
     if (worldPositionStays) {
@@ -117,13 +119,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
         worldScale = LossyScale();
     }
 
-    if (parent) {
-        auto& siblings = parent->children;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    }
+    if (parent)
+        parent->RemoveChild(*this);
     parent = newParent;
     if (parent)
-        parent->children.push_back(this);
+        parent->AddChild(*this);
+    if (watch != 0)
+        MarkAncestorsWatched();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -135,12 +137,61 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     owner.UpdateActiveInHierarchy(parent ? parent->owner.ActiveInHierarchy() : true);
 }
 
+void Transform::Watch()
+{
+    watch += WATCHER;
+    MarkAncestorsWatched();
+}
+
+void Transform::Unwatch()
+{
+    if (watch >= WATCHER)
+        watch -= WATCHER;
+}
+
+void Transform::MarkAncestorsWatched()
+{
+    // An ancestor marked already has its own ancestors marked.
+    for (Transform* t = parent; t && (t->watch & WATCHED_BELOW) == 0; t = t->parent)
+        t->watch |= WATCHED_BELOW;
+}
+
+void Transform::AddChild(Transform& child)
+{
+    child.siblingSlot = static_cast<uint32_t>(children.size());
+    children.push_back(&child);
+}
+
+void Transform::RemoveChild(Transform& child)
+{
+    children[child.siblingSlot] = nullptr;
+    ++gaps;
+    while (!children.empty() && !children.back()) {
+        children.pop_back();
+        --gaps;
+    }
+    if (gaps > children.size() / 2)
+        CloseGaps();
+}
+
+void Transform::CloseGaps() const
+{
+    uint32_t kept = 0;
+    for (Transform* c : children)
+        if (c) {
+            c->siblingSlot = kept;
+            children[kept++] = c;
+        }
+    children.resize(kept);
+    gaps = 0;
+}
+
 int Transform::SiblingIndex() const
 {
     if (!parent)
         return 0;
-    const auto& s = parent->children;
-    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    parent->Tidy();
+    return static_cast<int>(siblingSlot);
 }
 
 void Transform::SetSiblingIndex(int index)
@@ -148,9 +199,17 @@ void Transform::SetSiblingIndex(int index)
     if (!parent)
         return;
     auto& s = parent->children;
-    s.erase(std::find(s.begin(), s.end(), this));
-    index = std::clamp(index, 0, static_cast<int>(s.size()));
-    s.insert(s.begin() + index, this);
+    parent->Tidy();
+    const size_t from = siblingSlot;
+    const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(s.size()) - 1));
+    if (from < to)
+        std::rotate(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                    s.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+        std::rotate(s.begin() + static_cast<std::ptrdiff_t>(to), s.begin() + static_cast<std::ptrdiff_t>(from),
+                    s.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    for (size_t i = std::min(from, to); i <= std::max(from, to); ++i)
+        s[i]->siblingSlot = static_cast<uint32_t>(i);
 }
 
 Transform& Transform::Root()
@@ -173,7 +232,7 @@ Transform* Transform::Find(std::string_view path) const
 {
     const size_t slash = path.find('/');
     const std::string_view head = path.substr(0, slash);
-    for (Transform* c : children) {
+    for (Transform* c : Tidy()) {
         if (c->owner.Name() != head)
             continue;
         if (slash == std::string_view::npos)

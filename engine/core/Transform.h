@@ -2,6 +2,8 @@
 // Placement of a scene object: local position, rotation and scale under an
 // optional parent, and the ordered children.
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,18 +22,35 @@ public:
     SceneObject& GetObject() const { return owner; }
 
     Vec3 LocalPosition() const { return localPosition; }
-    void SetLocalPosition(Vec3 p) { localPosition = p; }
+    void SetLocalPosition(Vec3 p)
+    {
+        NoteWrite();
+        localPosition = p;
+    }
     Quat LocalRotation() const { return localRotation; }
-    void SetLocalRotation(Quat q) { localRotation = q.Normalized(); }
+    void SetLocalRotation(Quat q)
+    {
+        NoteWrite();
+        localRotation = q.Normalized();
+    }
     Vec3 LocalScale() const { return localScale; }
-    void SetLocalScale(Vec3 s) { localScale = s; }
+    void SetLocalScale(Vec3 s)
+    {
+        NoteWrite();
+        localScale = s;
+    }
     // Degrees, each in [0, 360).
     Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees)
+    {
+        NoteWrite();
+        localRotation = Quat::Euler(degrees);
+    }
 
     Vec3 Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
     void SetPosition(Vec3 world)
     {
+        NoteWrite();
         if (parent)
             SetPositionUnderParent(world);
         else
@@ -65,9 +84,10 @@ public:
     // Keeps the world placement when `worldPositionStays`, otherwise keeps the
     // local values. A parent in another scene moves the object into that scene.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
-    int ChildCount() const { return static_cast<int>(children.size()); }
-    Transform& Child(int i) const { return *children[static_cast<size_t>(i)]; }
-    const std::vector<Transform*>& Children() const { return children; }
+    int ChildCount() const { return static_cast<int>(Tidy().size()); }
+    Transform& Child(int i) const { return *Tidy()[static_cast<size_t>(i)]; }
+    // Valid until the children change.
+    const std::vector<Transform*>& Children() const { return Tidy(); }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     Transform& Root();
@@ -75,9 +95,44 @@ public:
     // Direct or nested child by name; "a/b" walks a path.
     Transform* Find(std::string_view path) const;
 
+    // Watching, for code that keeps world positions between frames (a list
+    // of thousands it would rather not read again each step): while a
+    // transform is watched, every write to it or to any of its ancestors,
+    // and every change of their parents, moves WatchedWrites() on. Writes to
+    // transforms nobody watches leave it alone. Watches count; an ancestor
+    // stays marked after its watched descendants are gone, which only costs
+    // their watchers a read they did not need.
+    void Watch();
+    void Unwatch();
+    static uint64_t WatchedWrites() { return watchedWrites.load(std::memory_order_relaxed); }
+
 private:
     friend class World;
     void SetPositionUnderParent(Vec3 world);
+    // On every write: one test of a word on the position's cache line.
+    void NoteWrite() const
+    {
+        if (watch != 0) [[unlikely]]
+            watchedWrites.fetch_add(1, std::memory_order_relaxed);
+    }
+    void MarkAncestorsWatched();
+
+    // A child leaves in constant time: its place is emptied and the list
+    // closed up at the next read of the children (or once it is more gaps
+    // than children), so taking n children away one by one stays linear.
+    void AddChild(Transform& child);
+    void RemoveChild(Transform& child);
+    const std::vector<Transform*>& Tidy() const
+    {
+        if (gaps != 0) [[unlikely]]
+            CloseGaps();
+        return children;
+    }
+    void CloseGaps() const;
+
+    static constexpr uint32_t WATCHED_BELOW = 1; // a descendant is (or was) watched
+    static constexpr uint32_t WATCHER = 2;       // one watch of this transform itself
+    static inline std::atomic<uint64_t> watchedWrites{0};
 
     // The parent link and the position, read together by every position
     // write, come first: with the 32-byte alignment below they always share
@@ -85,9 +140,12 @@ private:
     SceneObject& owner;
     Transform* parent = nullptr;
     Vec3 localPosition;
+    uint32_t watch = 0; // WATCHED_BELOW, plus WATCHER per watch
     Quat localRotation;
     Vec3 localScale = Vec3::One();
-    std::vector<Transform*> children;
+    uint32_t siblingSlot = 0; // place in the parent's `children`, gaps counted
+    mutable std::vector<Transform*> children; // null where a child left (see Tidy)
+    mutable uint32_t gaps = 0;
 };
 
 } // namespace engine

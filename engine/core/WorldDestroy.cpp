@@ -44,8 +44,7 @@ void World::DestroyBatch::Add(Object* target)
             return;
         DestroyTree(*o);
         if (Transform* p = o->GetTransform().Parent()) {
-            auto& siblings = p->children;
-            siblings.erase(std::find(siblings.begin(), siblings.end(), &o->GetTransform()));
+            p->RemoveChild(o->GetTransform());
             o->GetTransform().parent = nullptr;
         }
         return;

@@ -4,7 +4,7 @@
 // it animates).
 //
 // Contents
-//   helpers          Snap, SlerpUnclamped, BuildShake
+//   helpers          Snap, BuildShake
 //   Capture*/Apply*  the row functions, grouped by what they animate
 //   rows             the table itself, in TweenKind order
 //   KindRow, RegisterColorKind
@@ -25,26 +25,6 @@ namespace engine {
 namespace {
 
 Vec3 Snap(Vec3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
-
-// Like Quat::Slerp, but without clamping t, so that Back and Elastic eases
-// swing past the target orientation as they do for positions.
-Quat SlerpUnclamped(Quat a, Quat b, float t)
-{
-    float d = Quat::Dot(a, b);
-    if (d < 0.0f) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        d = -d;
-    }
-    if (d > 0.9995f) {
-        const Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
-        return r.Normalized();
-    }
-    const float theta = std::acos(std::min(d, 1.0f));
-    const float s = std::sin(theta);
-    const float wa = std::sin((1.0f - t) * theta) / s;
-    const float wb = std::sin(t * theta) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
-}
 
 // The keyframes of a shake: 0 and the last are the rest orientation.
 void BuildShake(TweenSlot& s)
@@ -152,7 +132,7 @@ void ApplyRotate(TweenSlot& s, float e, bool)
 {
     const TweenRecord& r = s.record;
     const Quat q = r.Has(TweenRecord::FULL_TURN) ? Quat::Euler(UnpackVec3(Lerp4(r.from, r.to, e)))
-                                                 : SlerpUnclamped(UnpackQuat(r.from), UnpackQuat(r.to), e);
+                                                 : Quat::SlerpUnclamped(UnpackQuat(r.from), UnpackQuat(r.to), e);
     Transform& t = TargetTransform(s);
     if (r.Has(TweenRecord::LOCAL))
         t.SetLocalRotation(q);
@@ -173,7 +153,7 @@ float CaptureLookAt(TweenSlot& s)
 
 void ApplyLookAt(TweenSlot& s, float e, bool)
 {
-    TargetTransform(s).SetRotation(SlerpUnclamped(UnpackQuat(s.record.from), UnpackQuat(s.record.to), e));
+    TargetTransform(s).SetRotation(Quat::SlerpUnclamped(UnpackQuat(s.record.from), UnpackQuat(s.record.to), e));
 }
 
 float CaptureShake(TweenSlot& s)

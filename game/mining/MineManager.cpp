@@ -57,8 +57,18 @@ void MineManager::OnTriggerStay(BoxCollider& other)
     miner->MineClosestGem(crystal);
     StartRoutine(StartAnimation(crystal));
     auto it = std::find(gems.begin(), gems.end(), Ref<Gem>(crystal));
-    if (it != gems.end())
+    if (it != gems.end()) {
+        // Off the list and off the watch at once: its flight is no reason
+        // to read the others again.
+        const size_t i = static_cast<size_t>(it - gems.begin());
+        if (TrackedMatchesList()) {
+            DropTracked(i);
+            trackedGems.erase(trackedGems.begin() + static_cast<std::ptrdiff_t>(i));
+            trackedTransforms.erase(trackedTransforms.begin() + static_cast<std::ptrdiff_t>(i));
+            trackedPositions.erase(trackedPositions.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         gems.erase(it);
+    }
 }
 
 void MineManager::OnTriggerLeave(BoxCollider& other)
@@ -69,36 +79,59 @@ void MineManager::OnTriggerLeave(BoxCollider& other)
         a->ShiftColors(false);
 }
 
+// The zone keeps, beside each entry of `gems`, what it last learned of it:
+// the crystal's handle, its transform (watched) and its world position. A
+// step then reads no crystal unless something changed: a crystal (or an
+// ancestor) was written, an object was destroyed, or the list itself was
+// edited. Otherwise the positions are those of the last step and, the miner
+// standing where he stood, the list is in order already.
 Gem* MineManager::GetClosestGem(PlayerController& target)
 {
-    // Crystals destroyed since the last step leave the list here; each one
-    // is looked up once.
     const Vec3 from = target.GetTransform().Position();
-    positionScratch.clear();
-    size_t kept = 0;
-    for (size_t i = 0; i < gems.size(); ++i) {
-        const Gem* g = gems[i].Get();
-        if (!g)
-            continue;
-        gems[kept++] = gems[i];
-        positionScratch.push_back(g->GetTransform().Position());
+    const uint64_t writes = Transform::WatchedWrites();
+    const uint64_t destroyed = Object::DestroyedCount();
+    const bool moved = !tracking || writes != seenWrites;
+    const bool died = !tracking || destroyed != seenDestroyed;
+    bool fresh = moved || !(from == seenFrom);
+    if (!TrackedMatchesList()) {
+        MergeTracked();
+        fresh = true;
     }
-    gems.resize(kept);
-    // A miner standing still finds the list in order already.
-    if (MineRules::SortByDistance(from, positionScratch, keyScratch)) {
-        gemScratch.clear();
-        for (const MineRules::DistanceKey& key : keyScratch)
-            gemScratch.push_back(gems[static_cast<size_t>(key.index)]);
+    if (moved || died)
+        RefreshTracked(moved, died);
+    // Sorting the same positions from the same place as last step would find
+    // them in order; anything else goes through the sort.
+    if (fresh && MineRules::SortByDistance(from, trackedPositions, keyScratch)) {
+        const size_t n = keyScratch.size();
+        gemScratch.resize(n);
+        handleScratch.resize(n);
+        transformScratch.resize(n);
+        positionScratch.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(keyScratch[i].index);
+            gemScratch[i] = gems[k];
+            handleScratch[i] = trackedGems[k];
+            transformScratch[i] = trackedTransforms[k];
+            positionScratch[i] = trackedPositions[k];
+        }
         gems.swap(gemScratch);
+        trackedGems.swap(handleScratch);
+        trackedTransforms.swap(transformScratch);
+        trackedPositions.swap(positionScratch);
     }
+    tracking = true;
+    seenWrites = writes;
+    seenDestroyed = destroyed;
+    seenFrom = from;
 
     // The choice never looks past the first crystal in reach, so only the
     // ones up to it are read.
     const PlayerController& reach = playerController ? *playerController.Get() : target;
     candidateScratch.clear();
-    for (size_t i = 0; i < keyScratch.size(); ++i) {
-        const Vec3 position = positionScratch[static_cast<size_t>(keyScratch[i].index)];
-        const Mineral* m = gems[i]->mineral;
+    for (size_t i = 0; i < gems.size(); ++i) {
+        const Vec3 position = trackedPositions[i];
+        const Gem* g = gems[i].Get();
+        const Mineral* m = g ? g->mineral : nullptr;
         candidateScratch.push_back({position, m ? m->pickaxeUsed : PickaxeTypes::Pickaxe::Stone});
         if (MineRules::InReach(from, position, reach.mineDistanceX, reach.mineDistanceZ))
             break;
@@ -106,6 +139,91 @@ Gem* MineManager::GetClosestGem(PlayerController& target)
     const int chosen = MineRules::ChooseClosest(from, candidateScratch, reach.mineDistanceX, reach.mineDistanceZ,
                                                 pickaxeDependence, target.pickaxe);
     return chosen < 0 ? nullptr : gems[static_cast<size_t>(chosen)].Get();
+}
+
+bool MineManager::TrackedMatchesList() const
+{
+    if (gems.size() != trackedGems.size())
+        return false;
+    for (size_t i = 0; i < gems.size(); ++i)
+        if (gems[i].Handle() != trackedGems[i])
+            return false;
+    return true;
+}
+
+void MineManager::DropTracked(size_t i)
+{
+    // A crystal destroyed since has no transform left to unwatch.
+    if (Object::IsAlive(trackedGems[i]))
+        trackedTransforms[i]->Unwatch();
+}
+
+// Lines the tracked entries up with `gems` after someone edited the list:
+// entries still there keep what is known of them (the usual edits take one
+// out or add some at the end, which this walk follows), the others are
+// dropped, and new ones are looked up, watched and read. Empty references
+// and destroyed crystals leave the list.
+void MineManager::MergeTracked()
+{
+    const size_t known = trackedGems.size();
+    handleScratch.clear();
+    transformScratch.clear();
+    positionScratch.clear();
+    size_t j = 0, kept = 0;
+    for (size_t i = 0; i < gems.size(); ++i) {
+        const ObjectHandle h = gems[i].Handle();
+        if (j + 1 < known && trackedGems[j] != h && trackedGems[j + 1] == h)
+            DropTracked(j++);
+        if (j < known && trackedGems[j] == h) {
+            handleScratch.push_back(h);
+            transformScratch.push_back(trackedTransforms[j]);
+            positionScratch.push_back(trackedPositions[j]);
+            ++j;
+        } else {
+            Gem* g = gems[i].Get();
+            if (!g)
+                continue;
+            Transform& t = g->GetTransform();
+            t.Watch();
+            handleScratch.push_back(h);
+            transformScratch.push_back(&t);
+            positionScratch.push_back(t.Position());
+        }
+        gems[kept++] = gems[i];
+    }
+    for (; j < known; ++j)
+        DropTracked(j);
+    gems.resize(kept);
+    trackedGems.swap(handleScratch);
+    trackedTransforms.swap(transformScratch);
+    trackedPositions.swap(positionScratch);
+}
+
+// When `recheck`, drops the entries whose crystal was destroyed; when
+// `reread`, reads every position again. The transforms live apart on the
+// heap, so those a few entries ahead are asked for early.
+void MineManager::RefreshTracked(bool reread, bool recheck)
+{
+    const size_t n = gems.size();
+    constexpr size_t AHEAD = 8;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (reread && i + AHEAD < n)
+            __builtin_prefetch(trackedTransforms[i + AHEAD]->PositionBytes());
+        const ObjectHandle h = trackedGems[i];
+        if (recheck && !Object::IsAlive(h))
+            continue;
+        const Transform* t = trackedTransforms[i];
+        gems[kept] = gems[i];
+        trackedGems[kept] = h;
+        trackedTransforms[kept] = trackedTransforms[i];
+        trackedPositions[kept] = reread ? t->Position() : trackedPositions[i];
+        ++kept;
+    }
+    gems.resize(kept);
+    trackedGems.resize(kept);
+    trackedTransforms.resize(kept);
+    trackedPositions.resize(kept);
 }
 
 Routine MineManager::StartAnimation(Ref<Gem> targetGem)

@@ -10,6 +10,8 @@
 //              back after an aborted swing)
 //   dirtTails  Gem (the trail of each flight)
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -21,6 +23,7 @@
 
 namespace engine {
 class ParticleSystem;
+class Transform;
 class SceneObject;
 } // namespace engine
 class Activator;
@@ -60,9 +63,26 @@ private:
     void LayRandomRow(const Mineral& m, engine::Vec3 base, int count, bool& previousRaised);
     Gem* LayCrystal(const Mineral& m, engine::Vec3 position);
 
+    bool TrackedMatchesList() const;
+    void DropTracked(size_t i);
+    void MergeTracked();
+    void RefreshTracked(bool reread, bool recheck);
+
+    // What the zone last learned of each entry of `gems`, in the same order
+    // (see GetClosestGem), and what the world looked like then.
+    std::vector<engine::ObjectHandle> trackedGems;
+    std::vector<engine::Transform*> trackedTransforms; // watched, one watch per entry
+    std::vector<engine::Vec3> trackedPositions;
+    bool tracking = false;
+    uint64_t seenWrites = 0;
+    uint64_t seenDestroyed = 0;
+    engine::Vec3 seenFrom;
+
     // Reused every physics step, so that choosing allocates nothing.
-    std::vector<engine::Vec3> positionScratch;
     std::vector<MineRules::DistanceKey> keyScratch;
     std::vector<MineRules::Candidate> candidateScratch;
     std::vector<engine::Ref<Gem>> gemScratch;
+    std::vector<engine::ObjectHandle> handleScratch;
+    std::vector<engine::Transform*> transformScratch;
+    std::vector<engine::Vec3> positionScratch;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,4 +85,74 @@ TEST_F(WorldTest, EventCountFollowsSubscribeAndUnsubscribeDuringARaise)
     cleared.Invoke();
     EXPECT_EQ(seen, (std::vector<size_t>{0, 1}));
     EXPECT_EQ(cleared.Count(), 1u);
+}
+
+// Unsubscribing finds the subscription by its id and tidies the list only
+// now and then: whatever the order of the removals, and raises in between,
+// the rest are called in the order they subscribed, and what a removed
+// callback holds is let go at once.
+TEST(EventUnsubscribe, TheRestKeepTheirOrderWhateverTheOrderOfRemovals)
+{
+    struct Pattern {
+        const char* name;
+        bool (*gone)(int i, int n); // removed in the first pass
+        bool backwards;
+    };
+    const Pattern patterns[] = {
+        {"front half, first first", [](int i, int n) { return i < n / 2; }, false},
+        {"back half, last first", [](int i, int n) { return i >= n / 2; }, true},
+        {"every other", [](int i, int) { return i % 2 == 0; }, false},
+        {"all but the last", [](int i, int n) { return i < n - 1; }, true},
+        {"every third, last first", [](int i, int) { return i % 3 == 1; }, true},
+    };
+    constexpr int N = 100;
+    for (const Pattern& p : patterns) {
+        SCOPED_TRACE(p.name);
+        Event<std::vector<int>&> e;
+        std::vector<SubscriptionId> ids;
+        const auto held = std::make_shared<int>(0);
+        for (int i = 0; i < N; ++i)
+            ids.push_back(e.Subscribe([i, held](std::vector<int>& got) { got.push_back(i); }));
+        std::vector<int> expected;
+        for (int i = 0; i < N; ++i)
+            if (!p.gone(i, N))
+                expected.push_back(i);
+        int removed = 0;
+        for (int k = 0; k < N; ++k) {
+            const int i = p.backwards ? N - 1 - k : k;
+            if (!p.gone(i, N))
+                continue;
+            e.Unsubscribe(ids[static_cast<size_t>(i)]);
+            ++removed;
+            EXPECT_EQ(held.use_count(), 1 + N - removed) << "the callback of " << i << " still held";
+            if (removed % 17 == 0) { // a raise part way
+                std::vector<int> got;
+                e.Invoke(got);
+                EXPECT_EQ(got.size(), static_cast<size_t>(N - removed));
+            }
+        }
+        EXPECT_EQ(e.Count(), expected.size());
+        std::vector<int> got;
+        e.Invoke(got);
+        EXPECT_EQ(got, expected);
+        // Newcomers go last; the survivors can still be found by id.
+        const SubscriptionId late = e.Subscribe([](std::vector<int>& g) { g.push_back(-1); });
+        e.Unsubscribe(ids[static_cast<size_t>(expected.front())]);
+        expected.erase(expected.begin());
+        expected.push_back(-1);
+        got.clear();
+        e.Invoke(got);
+        EXPECT_EQ(got, expected);
+        e.Unsubscribe(late);
+        expected.pop_back();
+        if (!expected.empty()) {
+            e.Unsubscribe(ids[static_cast<size_t>(expected.front())]); // twice: a second time does nothing
+            e.Unsubscribe(ids[static_cast<size_t>(expected.front())]);
+            expected.erase(expected.begin());
+        }
+        EXPECT_EQ(e.Count(), expected.size());
+        got.clear();
+        e.Invoke(got);
+        EXPECT_EQ(got, expected);
+    }
 }
