@@ -39,13 +39,14 @@ namespace {
 // [SECTION] Shaders: one source for "#version 330 core" and "#version 300 es",
 // its variants chosen by defines.
 
-// Lit, flat-shaded meshes are lit per face in the vertex shader: each
-// triangle's last corner (the provoking one) carries its face's normal, and
-// the light reaches the fragments through flat outputs, split into what the
-// shadow leaves and what it takes away. Smooth meshes are lit per fragment.
-// Fog comes from the fragment's depth and place on the screen, and the
-// shadow map's outermost texels stay at the far depth, so places outside it
-// read as lit without a test.
+// Lit, flat-shaded meshes are drawn from corners shared by their faces (a
+// software renderer shades each corner once, so this is a fraction of the
+// vertex work of a corner per face) and lit per fragment with the face's
+// normal from the screen derivatives of the world position. Smooth meshes
+// are lit per fragment with interpolated normals. Fog comes from the
+// fragment's depth and place on the screen, and the shadow map's outermost
+// texels stay at the far depth, so places outside it read as lit without a
+// test.
 const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -66,13 +67,14 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float uShadowStrength;
 #if defined(LIT) && defined(FLAT)
-flat out vec4 vAmbient; // what the shadow leaves, and the alpha
-flat out vec3 vDirect;  // what the shadow takes away
+out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 #else
 out vec3 vNormal;
 out vec4 vColor;
-#endif
 out vec3 vEmission;
+#endif
 out vec2 vUv;
 out vec3 vShadow;
 void main()
@@ -87,7 +89,8 @@ void main()
 #else
     vec4 p = vec4(aPosition, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-#ifdef DEPTH_ONLY
+#if defined(DEPTH_ONLY) || (defined(LIT) && defined(FLAT))
+    // Corners are shared by faces: the shadow's offset goes towards the light.
     vec3 n = uLightDir;
 #else
     // Normals go through the cofactor matrix (the inverse transpose up to
@@ -102,25 +105,11 @@ void main()
 #ifndef DEPTH_ONLY
     vEmission = iEmission.rgb;
     vUv = aUv;
+    vColor = iColor;
 #if defined(LIT) && defined(FLAT)
-    float ndl = max(dot(n, uLightDir), 0.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 sun = iColor.rgb * uLightColor * ndl;
-#ifdef SHADOWS
-    vAmbient = vec4(iColor.rgb * ambient + sun * (1.0 - uShadowStrength), iColor.a);
-    vDirect = sun * uShadowStrength;
-#else
-    vAmbient = vec4(iColor.rgb * ambient + sun, iColor.a);
-    vDirect = vec3(0.0);
-#endif
-#ifndef TEXTURED
-    vAmbient.rgb += iEmission.rgb;
-#endif
-    // Corners are shared by faces: the shadow's offset goes towards the light.
-    n = uLightDir;
+    vWorld = world;
 #else
     vNormal = n;
-    vColor = iColor;
 #endif
 #ifdef SHADOWS
     vShadow = (uShadowMatrix * vec4(world + n * uShadowNormalOffset, 1.0)).xyz;
@@ -133,13 +122,14 @@ void main()
 
 const char* FRAGMENT_SHADER = R"(
 #if defined(LIT) && defined(FLAT)
-flat in vec4 vAmbient;
-flat in vec3 vDirect;
+in vec3 vWorld;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 #else
 in vec3 vNormal;
 in vec4 vColor;
-#endif
 in vec3 vEmission;
+#endif
 in vec2 vUv;
 in vec3 vShadow;
 uniform vec3 uLightDir;
@@ -175,13 +165,20 @@ void main()
     float shadow = 1.0;
 #endif
 #if defined(LIT) && defined(FLAT)
-    vec3 colour = vAmbient.rgb + vDirect * shadow;
-    float alpha = vAmbient.a;
+    // The face's normal: the world's axes are left-handed, so the screen's
+    // x and y derivatives cross towards the inside, and the turn is undone.
+    vec3 n = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float lit = 1.0 - uShadowStrength * (1.0 - shadow);
+    vec3 colour = vColor.rgb * (ambient + uLightColor * (ndl * lit));
+    float alpha = vColor.a;
 #ifdef TEXTURED
     vec4 t = texture(uBaseMap, vUv);
-    colour = colour * t.rgb + vEmission;
+    colour = colour * t.rgb;
     alpha *= t.a;
 #endif
+    colour += vEmission;
 #else
     vec4 base = vColor;
 #ifdef TEXTURED
@@ -248,7 +245,7 @@ enum Variant : int {
     BILLBOARD = 16,
     PARTICLE = 32,
     DEPTH_ONLY = 64,
-    FLAT = 128, // lit per face: drawn from the mesh's corners with each face's normal on its last one
+    FLAT = 128, // lit per face, with the normal of the face the fragment is on
     SOFT_SHADOWS = 256,
 };
 
@@ -323,9 +320,9 @@ struct Geometry {
 };
 
 // A mesh as uploaded: all of it; its positions alone with every corner kept
-// once, which is all a shadow map needs; and, for a flat-shaded mesh, its
-// corners kept once with each triangle's last corner its own, carrying the
-// face's normal (the provoking corner of flat outputs).
+// once, which is all a shadow map and an untextured flat-shaded mesh need;
+// and, for a flat-shaded mesh, its corners kept once by position and texture
+// place (flat shading needs no normals from them).
 struct GpuMesh {
     Geometry full, positions, faces;
     uint64_t version = 0;
@@ -551,47 +548,20 @@ struct SceneRenderer::State {
         return g;
     }
 
-    // Corners of equal position and texture place are shared; every
-    // triangle is turned (keeping its winding) so that its last corner is one
-    // no other triangle ends on, which then carries the face's normal.
+    // Corners of equal position and texture place are shared.
     static void FillFaces(Geometry& g, const Mesh& mesh)
     {
         std::map<std::array<float, 5>, uint32_t> seen;
         std::vector<MeshVertex> corners;
-        std::vector<bool> taken;
         std::vector<uint32_t> indices;
         indices.reserve(mesh.Indices().size());
-        const auto& src = mesh.Vertices();
-        const auto& idx = mesh.Indices();
-        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-            uint32_t c[3];
-            for (int k = 0; k < 3; ++k) {
-                const MeshVertex& v = src[idx[t + k]];
-                auto [it, added] = seen.try_emplace({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y},
-                                                    static_cast<uint32_t>(corners.size()));
-                if (added) {
-                    corners.push_back(v);
-                    taken.push_back(false);
-                }
-                c[k] = it->second;
-            }
-            const Vec3 normal = src[idx[t]].normal;
-            int last = -1;
-            for (int k : {2, 0, 1})
-                if (!taken[c[k]]) {
-                    last = k;
-                    break;
-                }
-            if (last < 0) { // every corner ends another triangle: this one gets its own
-                corners.push_back(src[idx[t + 2]]);
-                taken.push_back(false);
-                c[2] = static_cast<uint32_t>(corners.size() - 1);
-                last = 2;
-            }
-            taken[c[last]] = true;
-            corners[c[last]].normal = normal;
-            for (int k = 1; k <= 3; ++k)
-                indices.push_back(c[(last + k) % 3]);
+        for (uint32_t i : mesh.Indices()) {
+            const MeshVertex& v = mesh.Vertices()[i];
+            auto [it, added] = seen.try_emplace({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y},
+                                                static_cast<uint32_t>(corners.size()));
+            if (added)
+                corners.push_back(v);
+            indices.push_back(it->second);
         }
         Fill(g, corners, indices);
     }
@@ -1145,9 +1115,12 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     if (total > 0)
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total), st.upload.data());
 
-    auto draw = [&](const Mesh& mesh, size_t offset, int count, bool shadowPass, bool faces) {
+    auto draw = [&](const Mesh& mesh, size_t offset, int count, int variant) {
+        const bool shadowPass = (variant & DEPTH_ONLY) != 0;
         GpuMesh& gm = st.Upload(mesh);
-        const Geometry& g = shadowPass ? gm.positions : faces ? gm.faces : gm.full;
+        const Geometry& g = (shadowPass || (variant & (FLAT | TEXTURED)) == FLAT) ? gm.positions
+                            : (variant & FLAT)                                   ? gm.faces
+                                                                                 : gm.full;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -1191,7 +1164,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
             for (Batch& b : st.shadowBatches)
                 if (!b.instances.empty())
-                    draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), true, true);
+                    draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), DEPTH_ONLY);
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1258,7 +1231,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         if (!useProgram(b->key.variant))
             continue;
         bindTexture(b->key.texture);
-        draw(*b->key.mesh, b->offset, static_cast<int>(b->instances.size()), false, (b->key.variant & FLAT) != 0);
+        draw(*b->key.mesh, b->offset, static_cast<int>(b->instances.size()), b->key.variant);
     }
 
     // The sky fills what nothing covered (depth still at the far plane).
@@ -1290,7 +1263,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             glEnable(GL_CULL_FACE);
         if (useProgram(key.variant)) {
             bindTexture(key.texture);
-            draw(*key.mesh, blendedOffset + i * sizeof(Instance), static_cast<int>(j - i), false, (key.variant & FLAT) != 0);
+            draw(*key.mesh, blendedOffset + i * sizeof(Instance), static_cast<int>(j - i), key.variant);
         }
         i = j;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/camera/Camera.h"
 #include "engine/platform/GraphicsContext.h"
@@ -9,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -107,6 +109,51 @@ TEST_F(RenderTest, LitCrystalWithABlockColourCastsItsShadowOnTheGround)
     const PixelImage img = render.Capture();
     ExpectLooksLike(img, "lit-crystal-shadow");
     EXPECT_EQ(render.Stats().instances, 2);
+}
+
+// Flat-shaded meshes are lit per face whether or not they are textured (the
+// two are drawn from different corner sets): under a plain white texture a
+// box and a crystal look as they do untextured, each face lit by its own
+// normal.
+TEST_F(RenderTest, AWhiteTextureLeavesFlatShadingAsItIs)
+{
+    Material ground, plain, textured;
+    Texture2D white;
+    white.width = white.height = 2;
+    white.rgba.assign(16, 255);
+    ground.SetColor("_BaseColor", Color(0.851f, 0.702f, 0.51f));
+    for (Material* m : {&plain, &textured})
+        m->SetColor("_BaseColor", Color(0.3f, 0.75f, 0.95f));
+    textured.SetTexture("_BaseMap", &white);
+    AddCamera({0, 2.9f, -4.2f}, {28, 0, 0});
+    SceneObject* sun = Make("Sun");
+    sun->GetTransform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    AddMesh("Plane", &ground, {0, 0, 0}, {10, 1, 10});
+    MeshRenderer* box = AddMesh("Box", &plain, {-0.9f, 0.5f, 0.4f});
+    box->GetObject().GetTransform().SetEulerAngles({0, 35, 0});
+    MeshRenderer* crystal = AddMesh("Crystal", &plain, {0.8f, 0, 0}, {1.0f, 1.4f, 1.0f});
+
+    const PixelImage untextured = render.Capture();
+    box->SetSharedMaterials({&textured});
+    crystal->SetSharedMaterials({&textured});
+    const PixelImage withTexture = render.Capture();
+    ASSERT_EQ(untextured.rgba.size(), withTexture.rgba.size());
+    int differ = 0, faceColours = 0;
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < untextured.rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(untextured.rgba[i + c]) - int(withTexture.rgba[i + c])) > 2) {
+                ++differ;
+                break;
+            }
+        // Bluish pixels: the solids' faces, whose shades tell the faces apart.
+        const uint8_t* p = &withTexture.rgba[i];
+        if (p[2] > p[0] + 40 && seen.insert(uint32_t(p[0] / 8) << 16 | uint32_t(p[1] / 8) << 8 | uint32_t(p[2] / 8)).second)
+            ++faceColours;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GE(faceColours, 4); // lit and shaded faces, in and out of the shadow
 }
 
 // A flat sprite lies on the ground in its object's x-z plane (a zone's pad,
