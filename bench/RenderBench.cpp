@@ -155,6 +155,8 @@ void BM_DrawCrystals(benchmark::State& state)
     render.SetContext(ctx.get());
     if (const char* soft = std::getenv("SOFT_SHADOWS"))
         render.settings.softShadows = soft[0] == '1';
+    if (const char* threads = std::getenv("MINER_DRAW_THREADS")) // bands drawn side by side; 0: automatic
+        render.settings.drawThreads = std::atoi(threads);
     for (int i = 0; i < 10; ++i) { // shaders build, buffers grow
         render.DrawFrame();
         ctx->Finish();
@@ -181,6 +183,7 @@ void BM_DrawCrystals(benchmark::State& state)
     state.counters["instances"] = st.instances;
     state.counters["shadowReused"] = st.shadowMapReused ? 1 : 0;
     state.counters["shadowPart"] = st.shadowMapPart ? 1 : 0;
+    state.counters["bands"] = st.bands;
     const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["cpuMs"] = cpu / frames;
     // CPU time of every thread of the process (the GL driver's included), a frame.

@@ -202,7 +202,8 @@ public:
             }
             if (context != EGL_NO_CONTEXT)
                 eglDestroyContext(display, context);
-            eglTerminate(display);
+            if (ownsDisplay)
+                eglTerminate(display);
         }
     }
 
@@ -228,6 +229,7 @@ public:
             error = "the surfaceless EGL display does not initialise";
             return false;
         }
+        ownsDisplay = true;
         const bool gles = api == GraphicsApi::Gles30;
         if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
             error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind desktop OpenGL";
@@ -235,7 +237,6 @@ public:
         }
         const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
                                         gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
-        EGLConfig config = nullptr;
         EGLint count = 0;
         // Surfaceless contexts need no config on Mesa; one is used when offered.
         if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0)
@@ -264,6 +265,52 @@ public:
         }
         return true;
     }
+
+    // A context sharing `parent`'s objects, on `parent`'s display, current on this thread.
+    bool OpenShared(const OffscreenContext& parent, int w, int h, std::string& error)
+    {
+        display = parent.display;
+        api = parent.api;
+        config = parent.config;
+        const bool gles = api == GraphicsApi::Gles30;
+        if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+            error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind desktop OpenGL";
+            return false;
+        }
+        std::vector<EGLint> ctxAttribs;
+        if (gles) {
+            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+        } else {
+            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                          EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        }
+        context = eglCreateContext(display, config ? config : EGL_NO_CONFIG_KHR, parent.context, ctxAttribs.data());
+        if (context == EGL_NO_CONTEXT) {
+            error = "EGL cannot create a context that shares the frame's objects";
+            return false;
+        }
+        if (!MakeCurrent()) {
+            error = "the shared EGL context cannot be made current";
+            return false;
+        }
+        wantSamples = 1;
+        description = parent.description;
+        if (!MakeTargets(w, h)) {
+            error = "the shared context's framebuffer object is incomplete";
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<GraphicsContext> CreateShared(int w, int h, std::string& error) override
+    {
+        auto shared = std::make_unique<OffscreenContext>();
+        if (!shared->OpenShared(*this, std::max(1, w), std::max(1, h), error))
+            return nullptr;
+        return shared;
+    }
+
+    unsigned ColorRenderbufferId() const override { return colourRb; }
 
     bool MakeCurrent() override
     {
@@ -374,6 +421,8 @@ private:
     }
 
     EGLDisplay display = EGL_NO_DISPLAY;
+    bool ownsDisplay = false; // false for a context sharing another's display
+    EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     GraphicsApi api = GraphicsApi::GlCore33;
     std::string description;

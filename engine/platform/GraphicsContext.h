@@ -79,6 +79,21 @@ public:
     // Changes the size of an offscreen frame; a window's size follows the
     // window, so it refuses (false).
     virtual bool Resize(int /*width*/, int /*height*/) { return false; }
+
+    // A second context that shares this one's textures, buffers,
+    // renderbuffers, programs and sync objects (not its framebuffers or
+    // vertex arrays), drawing into its own single-sample offscreen frame of
+    // the given size. It is made current on the calling thread, which is the
+    // thread that must use and destroy it. Null, with `error` saying why,
+    // where this context cannot share (a window).
+    virtual std::unique_ptr<GraphicsContext> CreateShared(int /*width*/, int /*height*/, std::string& error)
+    {
+        error = "this context cannot share its objects";
+        return nullptr;
+    }
+    // The renderbuffer that holds the frame's single-sample colour, which a
+    // sharing context can read; 0 where there is none (a window).
+    virtual unsigned ColorRenderbufferId() const { return 0; }
 };
 
 struct OffscreenOptions {

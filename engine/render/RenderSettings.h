@@ -27,6 +27,10 @@ struct RenderSettings {
     Color defaultLightColor{1.0f, 0.945f, 0.863f};
     float defaultLightIntensity = 0.85f;
     int msaaSamples = 4; // asked of contexts the renderer opens
+    // Threads that draw bands of the frame side by side on a software
+    // renderer (single-sample offscreen frames only); 0: as many as pay on
+    // this machine, for frames of many triangles.
+    int drawThreads = 0;
 };
 
 } // namespace engine

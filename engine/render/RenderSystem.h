@@ -41,6 +41,7 @@ struct RenderStats {
     int culled = 0;          // objects left out of the camera's view
     bool shadowMapReused = false; // nothing it shows had changed, so it was not drawn again
     bool shadowMapPart = false;   // only the part where casters moved was drawn again
+    int bands = 1;                // bands of rows the main pass was split into, each drawn by a thread
     double cpuMilliseconds = 0; // CPU time of drawing the frame, the added passes included, the present excluded
     long frames = 0;            // frames drawn so far
 };

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -284,10 +287,14 @@ struct BatchKeyHash {
     }
 };
 
+// A sphere around a drawn copy: centre and radius.
+using Bounds = glm::vec4;
+
 struct Batch {
     BatchKey key;
     std::vector<Instance> instances;
     std::vector<float> depths;
+    std::vector<Bounds> bounds; // of the opaque batches' copies
     float nearest = 0;
     size_t offset = 0; // bytes into the frame's instance buffer
 };
@@ -298,6 +305,37 @@ struct Blended {
     BatchKey key;
     Instance instance;
     float depth;
+    Bounds bounds;
+};
+
+// One instanced call of the main pass: `count` copies from slot `first` of the instances.
+struct Call {
+    BatchKey key;
+    size_t first;
+    int count;
+};
+
+// What every program of the main pass is given.
+struct FrameUniforms {
+    glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f}, invViewProj{1.0f};
+    Vec3 cameraRight, cameraUp, lightDir;
+    float shadowNormalOffset = 0;
+    Vec3 lightColor, ambientSky, ambientGround, fogColor, fog;
+    float fogRay[4] = {};
+    float shadowStrength = 0, shadowTexel = 0;
+    Color skyTop, skyHorizon;
+};
+
+// The main pass of a frame, as drawn by one thread or split over several
+// (each then draws a band of rows, with the copies that reach it).
+struct FrameJob {
+    FrameUniforms u;
+    int width = 0, height = 0;
+    GLuint shadowTexture = 0; // 0: no shadows
+    const Instance* instances = nullptr;
+    const Bounds* bounds = nullptr; // of each instance slot
+    std::vector<Call> opaque, blended;
+    GLsync ready = nullptr; // signalled when the shadow map is drawn
 };
 
 // A thing that casts a shadow, as the shadow map saw it: its mesh and
@@ -407,6 +445,10 @@ constexpr int SURFACE = ShaderProperty::Hash("_Surface");
 
 // [SECTION] State
 
+namespace {
+class BandWorker;
+}
+
 struct SceneRenderer::State {
     GraphicsContext& context;
     GraphicsApi api;
@@ -435,12 +477,242 @@ struct SceneRenderer::State {
     std::unordered_map<const Mesh*, size_t> shadowIndex;
     std::vector<Blended> blended;
     std::vector<uint8_t> upload;
+    std::vector<Bounds> uploadBounds; // of each instance slot of `upload`
     // What the shadow map shows: its frame and its casters, as last drawn.
     std::vector<Caster> casters, drawnCasters;
     glm::mat4 drawnLightViewProj{0.0f};
     std::vector<uint32_t> order;
+    FrameJob job;
+    // A band's own copies and calls (DrawPass).
+    std::vector<Instance> bandInstances;
+    std::vector<Call> bandOpaque, bandBlended;
+    // The threads that draw bands of the frame, each in a context sharing this one's objects.
+    bool software = false;
+    bool bandsUnavailable = false;
+    std::vector<std::unique_ptr<BandWorker>> workers;
+    GLuint compositeFbo = 0;
+    std::vector<float> rowWeights;
 
     explicit State(GraphicsContext& c) : context(c), api(c.Api()) {}
+
+    // The objects every context that draws needs; the context current.
+    bool Init()
+    {
+        std::string error;
+        skyProgram = LinkGlProgram(GlslHeader(api) + SKY_VERTEX_SHADER, GlslHeader(api) + SKY_FRAGMENT_SHADER, error);
+        if (!skyProgram) {
+            Log::Error("Drawing: the sky shader does not build: {}", error);
+            return false;
+        }
+        skyInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
+        skyTop = glGetUniformLocation(skyProgram, "uSkyTop");
+        skyHorizon = glGetUniformLocation(skyProgram, "uSkyHorizon");
+        glGenVertexArrays(1, &emptyVao);
+        glGenBuffers(1, &instanceVbo);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+        return GetProgram(LIT | FOG | SHADOWS) && GetProgram(DEPTH_ONLY);
+    }
+
+    // Deletes what Init and drawing made; the context current.
+    void Release()
+    {
+        for (auto& [mesh, gm] : meshes)
+            for (Geometry* g : {&gm.full, &gm.positions, &gm.faces}) {
+                glDeleteVertexArrays(1, &g->vao);
+                glDeleteBuffers(1, &g->vbo);
+                glDeleteBuffers(1, &g->ibo);
+            }
+        for (auto& [t, id] : textures)
+            glDeleteTextures(1, &id);
+        for (auto& [n, id] : sprites)
+            glDeleteTextures(1, &id);
+        for (auto& [v, p] : programs)
+            glDeleteProgram(p.id);
+        glDeleteProgram(skyProgram);
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteTextures(1, &whiteTexture);
+        glDeleteTextures(1, &shadowTexture);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteFramebuffers(1, &compositeFbo);
+    }
+
+    // Draws one instanced call of the main pass, its copies at `offset` bytes into the bound instance buffer.
+    void DrawCall(const Mesh& mesh, size_t offset, int count, int variant)
+    {
+        GpuMesh& gm = Upload(mesh);
+        const Geometry& g = ((variant & DEPTH_ONLY) || (variant & (FLAT | TEXTURED)) == FLAT) ? gm.positions
+                            : (variant & FLAT)                                                 ? gm.faces
+                                                                                               : gm.full;
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        for (GLuint a = 0; a < 5; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + a * 16));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+    }
+
+    void UploadInstances(const void* data, size_t bytes)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        if (bytes > instanceCapacity) {
+            instanceCapacity = std::max(bytes, instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        } else if (bytes > 0) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes > 0)
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+
+    // The main pass of `job` into `fbo`: the opaque things, the sky, then the
+    // blended ones. A band (rows y0 to y1, counted from the bottom) draws
+    // only there, with the copies whose bounds reach it, from its own
+    // instance buffer; else the frame's instances are in the buffer already.
+    void DrawPass(const FrameJob& job, GLuint fbo, int y0, int y1, bool band)
+    {
+        const std::vector<Call>* opaque = &job.opaque;
+        const std::vector<Call>* blendedCalls = &job.blended;
+        if (band) {
+            // The slab of clip space between the band's rows.
+            const glm::mat4& m = job.u.viewProj;
+            const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+            const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+            const float lo = 2.0f * static_cast<float>(y0) / static_cast<float>(job.height) - 1.0f;
+            const float hi = 2.0f * static_cast<float>(y1) / static_cast<float>(job.height) - 1.0f;
+            Plane slab[2];
+            const glm::vec4 p[2] = {r1 - lo * r3, hi * r3 - r1};
+            for (int i = 0; i < 2; ++i) {
+                const float len = glm::length(glm::vec3(p[i]));
+                slab[i] = {glm::vec3(p[i]) / len, p[i].w / len};
+            }
+            bandInstances.clear();
+            auto keep = [&](const std::vector<Call>& in, std::vector<Call>& out) {
+                out.clear();
+                for (const Call& c : in) {
+                    const size_t start = bandInstances.size();
+                    for (size_t i = c.first; i < c.first + static_cast<size_t>(c.count); ++i) {
+                        const Bounds& b = job.bounds[i];
+                        const glm::vec3 centre(b);
+                        if (glm::dot(slab[0].n, centre) + slab[0].d >= -b.w &&
+                            glm::dot(slab[1].n, centre) + slab[1].d >= -b.w)
+                            bandInstances.push_back(job.instances[i]);
+                    }
+                    if (bandInstances.size() > start)
+                        out.push_back({c.key, start, static_cast<int>(bandInstances.size() - start)});
+                }
+            };
+            keep(job.opaque, bandOpaque);
+            keep(job.blended, bandBlended);
+            UploadInstances(bandInstances.data(), bandInstances.size() * sizeof(Instance));
+            opaque = &bandOpaque;
+            blendedCalls = &bandBlended;
+        }
+
+        const FrameUniforms& u = job.u;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, job.width, job.height);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW); // clockwise in the world stays clockwise through the view's mirror: see Mesh.h
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (band) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, y0, job.width, y1 - y0);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glClearColor(u.skyHorizon.r, u.skyHorizon.g, u.skyHorizon.b, 1.0f);
+        // Stencil too, though nothing uses it: depth alone would keep the stencil
+        // bits that share its words, which a software rasteriser pays for.
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, job.shadowTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+
+        int current = -1;
+        auto useProgram = [&](int variant) -> bool {
+            if (variant == current)
+                return true;
+            const Program* p = GetProgram(variant);
+            if (!p)
+                return false;
+            current = variant;
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
+            glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
+            glUniform3f(p->cameraRight, u.cameraRight.x, u.cameraRight.y, u.cameraRight.z);
+            glUniform3f(p->cameraUp, u.cameraUp.x, u.cameraUp.y, u.cameraUp.z);
+            glUniform1f(p->shadowNormalOffset, u.shadowNormalOffset);
+            glUniform3f(p->lightDir, u.lightDir.x, u.lightDir.y, u.lightDir.z);
+            glUniform3f(p->lightColor, u.lightColor.x, u.lightColor.y, u.lightColor.z);
+            glUniform3f(p->ambientSky, u.ambientSky.x, u.ambientSky.y, u.ambientSky.z);
+            glUniform3f(p->ambientGround, u.ambientGround.x, u.ambientGround.y, u.ambientGround.z);
+            glUniform3f(p->fogColor, u.fogColor.x, u.fogColor.y, u.fogColor.z);
+            glUniform3f(p->fog, u.fog.x, u.fog.y, u.fog.z);
+            glUniform4f(p->fogRay, u.fogRay[0], u.fogRay[1], u.fogRay[2], u.fogRay[3]);
+            glUniform1f(p->shadowStrength, u.shadowStrength);
+            glUniform2f(p->shadowTexel, u.shadowTexel, u.shadowTexel);
+            return true;
+        };
+        GLuint boundTexture = whiteTexture;
+        auto bindTexture = [&](GLuint t) {
+            t = t ? t : whiteTexture;
+            if (t != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, t);
+                boundTexture = t;
+            }
+        };
+
+        for (const Call& c : *opaque) {
+            if (!useProgram(c.key.variant))
+                continue;
+            bindTexture(c.key.texture);
+            DrawCall(*c.key.mesh, c.first * sizeof(Instance), c.count, c.key.variant);
+        }
+
+        // The sky fills what nothing covered (depth still at the far plane).
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram);
+        current = -1;
+        glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, glm::value_ptr(u.invViewProj));
+        glUniform3f(skyTop, u.skyTop.r, u.skyTop.g, u.skyTop.b);
+        glUniform3f(skyHorizon, u.skyHorizon.r, u.skyHorizon.g, u.skyHorizon.b);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+
+        // Blended, back to front.
+        glDepthFunc(GL_LESS);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (const Call& c : *blendedCalls) {
+            if (c.key.variant & BILLBOARD)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            if (useProgram(c.key.variant)) {
+                bindTexture(c.key.texture);
+                DrawCall(*c.key.mesh, c.first * sizeof(Instance), c.count, c.key.variant);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     void WarnOnce(const std::string& key, const std::string& message)
     {
@@ -680,50 +952,128 @@ struct SceneRenderer::State {
     }
 };
 
+namespace {
+
+// A thread that draws bands of the main pass in its own context, which
+// shares the frame's objects: a software renderer shades corners and sets up
+// triangles on the thread that draws, so bands drawn side by side divide
+// that work. It draws into a frame of its own, which the frame's thread
+// copies its band from.
+class BandWorker {
+public:
+    BandWorker(GraphicsContext& frameContext, int width, int height)
+    {
+        thread = std::thread([this, &frameContext, width, height] { Run(frameContext, width, height); });
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return started; });
+    }
+
+    ~BandWorker()
+    {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    bool Ready() const { return ready; }
+    const std::string& Error() const { return error; }
+
+    // Starts drawing rows y0 to y1 of `job`, which must stay as it is until Wait returns.
+    void Start(const FrameJob& frame, int y0, int y1)
+    {
+        {
+            std::lock_guard lock(mutex);
+            job = &frame;
+            rows[0] = y0;
+            rows[1] = y1;
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    // Waits for the band to be drawn; then ColorBuffer holds it.
+    void Wait()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !busy; });
+    }
+
+    unsigned ColorBuffer() const { return colorBuffer; }
+
+private:
+    void Run(GraphicsContext& frameContext, int width, int height)
+    {
+        context = frameContext.CreateShared(width, height, error);
+        if (context) {
+            state = std::make_unique<SceneRenderer::State>(*context);
+            ready = state->Init();
+            if (!ready)
+                error = "its shaders do not build";
+            colorBuffer = context->ColorRenderbufferId();
+        }
+        {
+            std::lock_guard lock(mutex);
+            started = true;
+        }
+        changed.notify_all();
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return quit || busy; });
+            if (quit)
+                break;
+            const FrameJob& frame = *job;
+            const int y0 = rows[0], y1 = rows[1];
+            lock.unlock();
+            if (ready) {
+                if (context->Width() != frame.width || context->Height() != frame.height)
+                    context->Resize(frame.width, frame.height);
+                colorBuffer = context->ColorRenderbufferId();
+                if (frame.ready)
+                    glClientWaitSync(frame.ready, 0, GL_TIMEOUT_IGNORED);
+                state->DrawPass(frame, context->FramebufferId(), y0, y1, true);
+                glFinish();
+            }
+            lock.lock();
+            busy = false;
+            lock.unlock();
+            changed.notify_all();
+        }
+        if (state)
+            state->Release();
+        state.reset();
+        context.reset();
+    }
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, quit = false, busy = false;
+    const FrameJob* job = nullptr;
+    int rows[2] = {0, 0};
+    // Set by the thread before `started`, and while busy.
+    std::unique_ptr<GraphicsContext> context;
+    std::unique_ptr<SceneRenderer::State> state;
+    bool ready = false;
+    std::string error;
+    unsigned colorBuffer = 0;
+};
+
+} // namespace
+
 SceneRenderer::SceneRenderer(GraphicsContext& context) : s(std::make_unique<State>(context))
 {
-    std::string error;
-    s->skyProgram = LinkGlProgram(GlslHeader(s->api) + SKY_VERTEX_SHADER, GlslHeader(s->api) + SKY_FRAGMENT_SHADER, error);
-    if (!s->skyProgram) {
-        Log::Error("Drawing: the sky shader does not build: {}", error);
-        return;
-    }
-    s->skyInvViewProj = glGetUniformLocation(s->skyProgram, "uInvViewProj");
-    s->skyTop = glGetUniformLocation(s->skyProgram, "uSkyTop");
-    s->skyHorizon = glGetUniformLocation(s->skyProgram, "uSkyHorizon");
-    glGenVertexArrays(1, &s->emptyVao);
-    glGenBuffers(1, &s->instanceVbo);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &s->whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, s->whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    s->ready = s->GetProgram(LIT | FOG | SHADOWS) && s->GetProgram(DEPTH_ONLY);
+    s->ready = s->Init();
 }
 
 SceneRenderer::~SceneRenderer()
 {
+    s->workers.clear(); // their contexts go first
     if (!s->context.MakeCurrent())
         return;
-    for (auto& [mesh, gm] : s->meshes)
-        for (Geometry* g : {&gm.full, &gm.positions, &gm.faces}) {
-            glDeleteVertexArrays(1, &g->vao);
-            glDeleteBuffers(1, &g->vbo);
-            glDeleteBuffers(1, &g->ibo);
-        }
-    for (auto& [t, id] : s->textures)
-        glDeleteTextures(1, &id);
-    for (auto& [n, id] : s->sprites)
-        glDeleteTextures(1, &id);
-    for (auto& [v, p] : s->programs)
-        glDeleteProgram(p.id);
-    glDeleteProgram(s->skyProgram);
-    glDeleteVertexArrays(1, &s->emptyVao);
-    glDeleteBuffers(1, &s->instanceVbo);
-    glDeleteTextures(1, &s->whiteTexture);
-    glDeleteTextures(1, &s->shadowTexture);
-    glDeleteFramebuffers(1, &s->shadowFbo);
+    s->Release();
 }
 
 bool SceneRenderer::Ready() const { return s->ready; }
@@ -829,6 +1179,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     for (Batch& b : st.batches) {
         b.instances.clear();
         b.depths.clear();
+        b.bounds.clear();
     }
     for (Batch& b : st.shadowBatches) {
         b.instances.clear();
@@ -907,15 +1258,17 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
                 variant |= SHADOWS | (settings.softShadows ? SOFT_SHADOWS : 0);
             const float depth = Vec3::Dot(centre - camPos, camFwd);
             const BatchKey key{mesh, mat, texId, variant};
+            const Bounds bounds(G(centre), radius);
             if (transparent) {
-                st.blended.push_back({key, inst, depth});
+                st.blended.push_back({key, inst, depth, bounds});
             } else {
                 auto [it, added] = st.batchIndex.try_emplace(key, st.batches.size());
                 if (added)
-                    st.batches.push_back({key, {}, {}, 0, 0});
+                    st.batches.push_back({key, {}, {}, {}, 0, 0});
                 Batch& b = st.batches[it->second];
                 b.instances.push_back(inst);
                 b.depths.push_back(depth);
+                b.bounds.push_back(bounds);
             }
             if (transparent)
                 continue; // blended things cast no shadow
@@ -950,7 +1303,8 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         if (sr->flat) {
             // A floor marking: the plane mesh in the object's x-z plane, blended over the ground.
             const Mesh* plane = MeshLibrary::Find("Plane");
-            if (!plane || !SphereVisible(camPlanes, G(pos), 0.71f * std::max(std::fabs(scale.x), std::fabs(scale.z)))) {
+            const float radius = 0.71f * std::max(std::fabs(scale.x), std::fabs(scale.z));
+            if (!plane || !SphereVisible(camPlanes, G(pos), radius)) {
                 ++culled;
                 continue;
             }
@@ -961,10 +1315,11 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             int variant = LIT | fogBit | (tex ? TEXTURED : 0);
             if (shadows)
                 variant |= SHADOWS | (settings.softShadows ? SOFT_SHADOWS : 0);
-            st.blended.push_back({{plane, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd)});
+            st.blended.push_back({{plane, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd), Bounds(G(pos), radius)});
             continue;
         }
-        if (!SphereVisible(camPlanes, G(pos), std::max(std::fabs(scale.x), std::fabs(scale.y)))) {
+        const float radius = std::max(std::fabs(scale.x), std::fabs(scale.y));
+        if (!SphereVisible(camPlanes, G(pos), radius)) {
             ++culled;
             continue;
         }
@@ -978,7 +1333,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         FillColor(inst.color, sr->color);
         const GLuint tex = st.SpriteTexture(sr->sprite);
         const int variant = BILLBOARD | fogBit | (tex ? TEXTURED : 0);
-        st.blended.push_back({{quad, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd)});
+        st.blended.push_back({{quad, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd), Bounds(G(pos), radius)});
     }
     st.particleSystems.clear();
     world.FindComponents(st.particleSystems);
@@ -999,7 +1354,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             inst.rows[5] = p.rotation.z;
             FillColor(inst.color, p.color);
             st.blended.push_back({{quad, nullptr, 0, BILLBOARD | PARTICLE | fogBit}, inst,
-                                  Vec3::Dot(p.position - camPos, camFwd)});
+                                  Vec3::Dot(p.position - camPos, camFwd), Bounds(G(p.position), p.size)});
         }
     }
 
@@ -1020,6 +1375,12 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         auto* out = reinterpret_cast<Instance*>(st.upload.data() + total);
         for (size_t i = 0; i < n; ++i)
             out[i] = b.instances[st.order[i]];
+        const size_t first = total / sizeof(Instance);
+        if (st.uploadBounds.size() < first + n)
+            st.uploadBounds.resize(first + n);
+        if (b.bounds.size() == n)
+            for (size_t i = 0; i < n; ++i)
+                st.uploadBounds[first + i] = b.bounds[st.order[i]];
         total += bytes;
     };
     for (Batch& b : st.batches)
@@ -1073,7 +1434,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
                     continue;
                 auto [it, added] = st.shadowIndex.try_emplace(c.mesh, st.shadowBatches.size());
                 if (added)
-                    st.shadowBatches.push_back({{c.mesh, nullptr, 0, DEPTH_ONLY}, {}, {}, 0, 0});
+                    st.shadowBatches.push_back({{c.mesh, nullptr, 0, DEPTH_ONLY}, {}, {}, {}, 0, 0});
                 Batch& b = st.shadowBatches[it->second];
                 b.instances.push_back(c.instance);
                 b.depths.push_back(c.depth);
@@ -1100,42 +1461,17 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         if (st.upload.size() < total + bytes)
             st.upload.resize(total + bytes);
         auto* out = reinterpret_cast<Instance*>(st.upload.data() + total);
-        for (size_t i = 0; i < st.blended.size(); ++i)
+        const size_t first = total / sizeof(Instance);
+        if (st.uploadBounds.size() < first + st.blended.size())
+            st.uploadBounds.resize(first + st.blended.size());
+        for (size_t i = 0; i < st.blended.size(); ++i) {
             out[i] = st.blended[i].instance;
+            st.uploadBounds[first + i] = st.blended[i].bounds;
+        }
         total += bytes;
     }
 
-    glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
-    if (total > st.instanceCapacity) {
-        st.instanceCapacity = std::max(total, st.instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(st.instanceCapacity), nullptr, GL_STREAM_DRAW);
-    } else if (total > 0) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(st.instanceCapacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (total > 0)
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total), st.upload.data());
-
-    auto draw = [&](const Mesh& mesh, size_t offset, int count, int variant) {
-        const bool shadowPass = (variant & DEPTH_ONLY) != 0;
-        GpuMesh& gm = st.Upload(mesh);
-        const Geometry& g = (shadowPass || (variant & (FLAT | TEXTURED)) == FLAT) ? gm.positions
-                            : (variant & FLAT)                                   ? gm.faces
-                                                                                 : gm.full;
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
-        const auto stride = static_cast<GLsizei>(sizeof(Instance));
-        for (GLuint a = 0; a < 5; ++a)
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + a * 16));
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
-        ++stats.drawCalls;
-        stats.triangles += mesh.TriangleCount() * count;
-        if (shadowPass) {
-            ++stats.shadowDrawCalls;
-            stats.shadowTriangles += mesh.TriangleCount() * count;
-        } else {
-            stats.instances += count;
-        }
-    };
+    st.UploadInstances(st.upload.data(), total);
 
     // --- shadow pass
     glEnable(GL_DEPTH_TEST);
@@ -1163,109 +1499,154 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             glUseProgram(p->id);
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
             for (Batch& b : st.shadowBatches)
-                if (!b.instances.empty())
-                    draw(*b.key.mesh, b.offset, static_cast<int>(b.instances.size()), DEPTH_ONLY);
+                if (!b.instances.empty()) {
+                    const int count = static_cast<int>(b.instances.size());
+                    st.DrawCall(*b.key.mesh, b.offset, count, DEPTH_ONLY);
+                    ++stats.drawCalls;
+                    ++stats.shadowDrawCalls;
+                    stats.triangles += b.key.mesh->TriangleCount() * count;
+                    stats.shadowTriangles += b.key.mesh->TriangleCount() * count;
+                }
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
     }
 
-    // --- main pass
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-    glViewport(0, 0, width, height);
-    glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.0f);
-    // Stencil too, though nothing uses it: depth alone would keep the stencil
-    // bits that share its words, which a software rasteriser pays for.
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? st.shadowTexture : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, st.whiteTexture);
-
-    const float fogRange = std::max(1e-3f, settings.fogEnd - settings.fogStart);
-    const float fogTy = std::tan(glm::radians(fov) * 0.5f), fogTx = fogTy * aspect;
-    const Vec3 L = -lightFwd;
-    int current = -1;
-    auto useProgram = [&](int variant) -> bool {
-        if (variant == current)
-            return true;
-        const Program* p = st.GetProgram(variant);
-        if (!p)
-            return false;
-        current = variant;
-        glUseProgram(p->id);
-        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-        glUniform3f(p->cameraRight, camRight.x, camRight.y, camRight.z);
-        glUniform3f(p->cameraUp, camUp.x, camUp.y, camUp.z);
-        glUniform1f(p->shadowNormalOffset, texelWorld * 1.5f);
-        glUniform3f(p->lightDir, L.x, L.y, L.z);
-        glUniform3f(p->lightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
-                    lightColor.b * lightIntensity);
-        const float ai = settings.ambientIntensity;
-        glUniform3f(p->ambientSky, settings.ambientSky.r * ai, settings.ambientSky.g * ai, settings.ambientSky.b * ai);
-        glUniform3f(p->ambientGround, settings.ambientGround.r * ai, settings.ambientGround.g * ai,
-                    settings.ambientGround.b * ai);
-        glUniform3f(p->fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-        glUniform3f(p->fog, settings.fogStart, 1.0f / fogRange, settings.fogMax);
-        glUniform4f(p->fogRay, 2.0f * fogTx / static_cast<float>(width), 2.0f * fogTy / static_cast<float>(height), -fogTx,
-                    -fogTy);
-        glUniform1f(p->shadowStrength, shadowStrength);
-        const float texel = 1.0f / static_cast<float>(std::max(64, settings.shadowMapSize));
-        glUniform2f(p->shadowTexel, texel, texel);
-        return true;
-    };
-    GLuint boundTexture = st.whiteTexture;
-    auto bindTexture = [&](GLuint t) {
-        t = t ? t : st.whiteTexture;
-        if (t != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, t);
-            boundTexture = t;
-        }
-    };
-
-    for (Batch* b : opaque) {
-        if (!useProgram(b->key.variant))
-            continue;
-        bindTexture(b->key.texture);
-        draw(*b->key.mesh, b->offset, static_cast<int>(b->instances.size()), b->key.variant);
+    // --- main pass: what it draws, and its figures.
+    FrameJob& job = st.job;
+    job.width = width;
+    job.height = height;
+    job.shadowTexture = shadows ? st.shadowTexture : 0;
+    job.instances = reinterpret_cast<const Instance*>(st.upload.data());
+    job.bounds = st.uploadBounds.data();
+    job.opaque.clear();
+    job.blended.clear();
+    for (const Batch* b : opaque)
+        job.opaque.push_back({b->key, b->offset / sizeof(Instance), static_cast<int>(b->instances.size())});
+    for (size_t i = 0; i < st.blended.size();) { // neighbours with one key go in one call
+        size_t k = i + 1;
+        while (k < st.blended.size() && st.blended[k].key == st.blended[i].key)
+            ++k;
+        job.blended.push_back({st.blended[i].key, blendedOffset / sizeof(Instance) + i, static_cast<int>(k - i)});
+        i = k;
     }
-
-    // The sky fills what nothing covered (depth still at the far plane).
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glUseProgram(st.skyProgram);
-    current = -1;
-    const glm::mat4 invViewProj = glm::inverse(viewProj);
-    glUniformMatrix4fv(st.skyInvViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
-    glUniform3f(st.skyTop, settings.skyTop.r, settings.skyTop.g, settings.skyTop.b);
-    glUniform3f(st.skyHorizon, settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b);
-    glBindVertexArray(st.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
+    int bandWork = 0; // triangles of the copies drawn
+    for (const std::vector<Call>* calls : {&job.opaque, &job.blended})
+        for (const Call& c : *calls) {
+            ++stats.drawCalls;
+            stats.triangles += c.key.mesh->TriangleCount() * c.count;
+            stats.instances += c.count;
+            bandWork += c.key.mesh->TriangleCount() * c.count;
+        }
+    ++stats.drawCalls; // the sky
     ++stats.triangles;
 
-    // Blended, back to front; neighbours with one key go in one call.
-    glDepthFunc(GL_LESS);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (size_t i = 0; i < st.blended.size();) {
-        size_t j = i + 1;
-        while (j < st.blended.size() && st.blended[j].key == st.blended[i].key)
-            ++j;
-        const BatchKey& key = st.blended[i].key;
-        if (key.variant & BILLBOARD)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        if (useProgram(key.variant)) {
-            bindTexture(key.texture);
-            draw(*key.mesh, blendedOffset + i * sizeof(Instance), static_cast<int>(j - i), key.variant);
+    FrameUniforms& u = job.u;
+    const float fogRange = std::max(1e-3f, settings.fogEnd - settings.fogStart);
+    const float fogTy = std::tan(glm::radians(fov) * 0.5f), fogTx = fogTy * aspect;
+    const float ai = settings.ambientIntensity;
+    u.viewProj = viewProj;
+    u.shadowMatrix = shadowMatrix;
+    u.invViewProj = glm::inverse(viewProj);
+    u.cameraRight = camRight;
+    u.cameraUp = camUp;
+    u.lightDir = -lightFwd;
+    u.shadowNormalOffset = texelWorld * 1.5f;
+    u.lightColor = {lightColor.r * lightIntensity, lightColor.g * lightIntensity, lightColor.b * lightIntensity};
+    u.ambientSky = {settings.ambientSky.r * ai, settings.ambientSky.g * ai, settings.ambientSky.b * ai};
+    u.ambientGround = {settings.ambientGround.r * ai, settings.ambientGround.g * ai, settings.ambientGround.b * ai};
+    u.fogColor = {settings.fogColor.r, settings.fogColor.g, settings.fogColor.b};
+    u.fog = {settings.fogStart, 1.0f / fogRange, settings.fogMax};
+    u.fogRay[0] = 2.0f * fogTx / static_cast<float>(width);
+    u.fogRay[1] = 2.0f * fogTy / static_cast<float>(height);
+    u.fogRay[2] = -fogTx;
+    u.fogRay[3] = -fogTy;
+    u.shadowStrength = shadowStrength;
+    u.shadowTexel = 1.0f / static_cast<float>(mapSize);
+    u.skyTop = settings.skyTop;
+    u.skyHorizon = settings.skyHorizon;
+
+    // --- bands: on a software renderer, a large frame of many triangles is
+    // split into bands of rows drawn side by side by threads of their own.
+    int bands = 1;
+    if (st.software && !st.bandsUnavailable && ctx.Samples() <= 1 && ctx.ColorRenderbufferId() != 0 &&
+        height >= 64) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        const int wanted = settings.drawThreads > 0 ? settings.drawThreads : (cores >= 8 ? 4 : 1);
+        if (settings.drawThreads > 0 || bandWork >= 20000)
+            bands = std::clamp(wanted, 1, std::min(16, height / 16));
+    }
+    while (static_cast<int>(st.workers.size()) < bands - 1) {
+        auto worker = std::make_unique<BandWorker>(ctx, width, height);
+        ctx.MakeCurrent(); // (the frame's context stays this thread's)
+        if (!worker->Ready()) {
+            Log::Warning("Drawing: no thread of its own can draw a band of the frame ({}); drawing it in one",
+                         worker->Error());
+            st.bandsUnavailable = true;
+            st.workers.clear();
+            bands = 1;
+            break;
         }
-        i = j;
+        st.workers.push_back(std::move(worker));
+    }
+    stats.bands = bands;
+
+    if (bands == 1) {
+        st.DrawPass(job, frameFbo, 0, height, false);
+    } else {
+        // Rows shared out by the triangles whose centres fall in them, so
+        // each band has about as much to set up; every row also counts a
+        // little, for its pixels.
+        st.rowWeights.assign(static_cast<size_t>(height), static_cast<float>(bandWork) / (4.0f * static_cast<float>(height)));
+        for (const std::vector<Call>* calls : {&job.opaque, &job.blended})
+            for (const Call& c : *calls) {
+                const float tris = static_cast<float>(c.key.mesh->TriangleCount());
+                for (size_t i = c.first; i < c.first + static_cast<size_t>(c.count); ++i) {
+                    const glm::vec4 p = viewProj * glm::vec4(glm::vec3(job.bounds[i]), 1.0f);
+                    if (p.w <= 1e-6f)
+                        continue;
+                    const float row = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(height);
+                    st.rowWeights[static_cast<size_t>(std::clamp(static_cast<int>(row), 0, height - 1))] += tris;
+                }
+            }
+        float all = 0;
+        for (float w : st.rowWeights)
+            all += w;
+        std::vector<int> edges{0};
+        float sum = 0;
+        for (int y = 0; y < height && static_cast<int>(edges.size()) < bands; ++y) {
+            sum += st.rowWeights[static_cast<size_t>(y)];
+            if (sum >= all * static_cast<float>(edges.size()) / static_cast<float>(bands) && y + 1 > edges.back())
+                edges.push_back(y + 1);
+        }
+        while (static_cast<int>(edges.size()) < bands)
+            edges.push_back(std::min(height, edges.back() + 1));
+        edges.push_back(height);
+
+        // The other threads draw once the shadow map is.
+        job.ready = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        for (int k = 1; k < bands; ++k)
+            st.workers[static_cast<size_t>(k - 1)]->Start(job, edges[static_cast<size_t>(k)], edges[static_cast<size_t>(k + 1)]);
+        st.DrawPass(job, frameFbo, edges[0], edges[1], true);
+        if (!st.compositeFbo)
+            glGenFramebuffers(1, &st.compositeFbo);
+        glDisable(GL_SCISSOR_TEST);
+        for (int k = 1; k < bands; ++k) {
+            BandWorker& w = *st.workers[static_cast<size_t>(k - 1)];
+            w.Wait();
+            const int y0 = edges[static_cast<size_t>(k)], y1 = edges[static_cast<size_t>(k + 1)];
+            if (y1 <= y0)
+                continue;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, st.compositeFbo);
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, w.ColorBuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+            glBlitFramebuffer(0, y0, width, y1, 0, y0, width, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glDeleteSync(job.ready);
+        job.ready = nullptr;
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     }
 
     stats.culled = culled;

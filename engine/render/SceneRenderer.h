@@ -23,8 +23,9 @@ public:
     // (clearing it), and leaves the state RenderSystem's passes expect.
     void DrawScene(World& world, const RenderSettings& settings, RenderStats& stats);
 
+    struct State; // the GL side, inside the source file
+
 private:
-    struct State;
     std::unique_ptr<State> s;
 };
 

@@ -237,3 +237,52 @@ TEST_F(RenderTest, AMovedCastersShadowMatchesAFullyRedrawnMap)
         EXPECT_EQ(differ, 0);
     }
 }
+
+// A frame split into bands of rows, each drawn by its own thread and
+// context, must look as it does drawn whole: things that straddle a band's
+// edge, blended ones and the sky included, with the same figures.
+TEST_F(RenderTest, AFrameDrawnInBandsLooksAsItDoesDrawnWhole)
+{
+    std::string error;
+    auto single = CreateOffscreenContext({.width = 160, .height = 240, .samples = 0}, error);
+    ASSERT_TRUE(single) << error;
+    render.SetContext(single.get());
+    Material ground, gem, glass;
+    ground.SetColor("_BaseColor", Color(0.851f, 0.702f, 0.51f));
+    gem.SetColor("_BaseColor", Color(0.3f, 0.75f, 0.95f));
+    glass.SetColor("_BaseColor", Color(0.9f, 0.3f, 0.3f, 0.5f));
+    glass.SetFloat("_Surface", 1);
+    AddCamera({0, 3.5f, -5}, {30, 0, 0}, 50);
+    SceneObject* sun = Make("Sun");
+    sun->GetTransform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    AddMesh("Plane", &ground, {0, 0, 3}, {20, 1, 20});
+    for (int z = 0; z < 6; ++z)
+        for (int x = -2; x <= 2; ++x)
+            AddMesh("Crystal", &gem, {x * 1.1f, 0, z * 1.3f}, {0.6f, 0.9f + 0.1f * z, 0.6f});
+    AddMesh("Sphere", &glass, {0.3f, 0.8f, 0.5f}, {1.4f, 1.4f, 1.4f});
+    SceneObject* sign = Make("Sign");
+    sign->GetTransform().SetPosition({-1.2f, 1.2f, 1.0f});
+    sign->AddComponent<SpriteRenderer>()->sprite = "sprites/pads/sell.png";
+
+    render.settings.drawThreads = 1;
+    const PixelImage whole = render.Capture();
+    const RenderStats once = render.Stats();
+    EXPECT_EQ(once.bands, 1);
+    for (int threads : {2, 5}) {
+        SCOPED_TRACE(threads);
+        render.settings.drawThreads = threads;
+        const PixelImage banded = render.Capture();
+        const RenderStats& st = render.Stats();
+        EXPECT_EQ(st.bands, threads);
+        EXPECT_EQ(st.drawCalls - st.shadowDrawCalls, once.drawCalls - once.shadowDrawCalls);
+        EXPECT_EQ(st.triangles - st.shadowTriangles, once.triangles - once.shadowTriangles);
+        EXPECT_EQ(st.instances, once.instances);
+        ASSERT_EQ(banded.rgba.size(), whole.rgba.size());
+        int differ = 0;
+        for (size_t i = 0; i < whole.rgba.size(); ++i)
+            differ += std::abs(int(banded.rgba[i]) - int(whole.rgba[i])) > 1;
+        EXPECT_EQ(differ, 0);
+    }
+    render.SetContext(nullptr); // the workers and their contexts go before the frame's
+}
