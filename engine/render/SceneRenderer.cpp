@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -471,6 +472,7 @@ struct SceneRenderer::State {
     std::vector<MeshRenderer*> meshRenderers;
     std::vector<SpriteRenderer*> spriteRenderers;
     std::vector<ParticleSystem*> particleSystems;
+    std::vector<Light*> lights;
     std::vector<Batch> batches;
     std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
     std::vector<Batch> shadowBatches;
@@ -494,6 +496,34 @@ struct SceneRenderer::State {
     std::vector<float> rowWeights;
 
     explicit State(GraphicsContext& c) : context(c), api(c.Api()) {}
+
+    // The lights and drawn things of the active objects, in one walk over
+    // the world (a frame of 10,000 objects paid for four).
+    void Collect(const World& world)
+    {
+        lights.clear();
+        meshRenderers.clear();
+        spriteRenderers.clear();
+        particleSystems.clear();
+        for (const auto& o : world.Objects()) {
+            if (!o->ActiveInHierarchy())
+                continue;
+            for (const auto& c : o->Components()) {
+                Component* comp = c.get();
+                const std::type_info& type = typeid(*comp);
+                if (type == typeid(MeshRenderer))
+                    meshRenderers.push_back(static_cast<MeshRenderer*>(comp));
+                else if (auto* m = dynamic_cast<MeshRenderer*>(comp))
+                    meshRenderers.push_back(m);
+                else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp))
+                    spriteRenderers.push_back(sr);
+                else if (auto* ps = dynamic_cast<ParticleSystem*>(comp))
+                    particleSystems.push_back(ps);
+                else if (auto* l = dynamic_cast<Light*>(comp))
+                    lights.push_back(l);
+            }
+        }
+    }
 
     // The objects every context that draws needs; the context current.
     bool Init()
@@ -1116,9 +1146,8 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     bool shadows = settings.shadows;
     float shadowStrength = 0.75f;
     {
-        std::vector<Light*> lights;
-        world.FindComponents(lights);
-        for (Light* l : lights) {
+        st.Collect(world);
+        for (Light* l : st.lights) {
             if (!l->IsActiveAndEnabled())
                 continue;
             lightFwd = l->GetObject().GetTransform().Forward();
@@ -1190,8 +1219,6 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
     int culled = 0;
     const int mapSize = std::max(64, settings.shadowMapSize);
 
-    st.meshRenderers.clear();
-    world.FindComponents(st.meshRenderers);
     const int fogBit = settings.fog ? FOG : 0;
     for (MeshRenderer* r : st.meshRenderers) {
         if (!r->IsActiveAndEnabled() || r->mesh.empty())
@@ -1292,8 +1319,6 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
 
     // Sprites and particles: camera-facing quads, blended.
     const Mesh* quad = MeshLibrary::Find("Quad");
-    st.spriteRenderers.clear();
-    world.FindComponents(st.spriteRenderers);
     for (SpriteRenderer* sr : st.spriteRenderers) {
         if (!sr->IsActiveAndEnabled() || sr->sprite.empty())
             continue;
@@ -1335,8 +1360,6 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
         const int variant = BILLBOARD | fogBit | (tex ? TEXTURED : 0);
         st.blended.push_back({{quad, nullptr, tex, variant}, inst, Vec3::Dot(pos - camPos, camFwd), Bounds(G(pos), radius)});
     }
-    st.particleSystems.clear();
-    world.FindComponents(st.particleSystems);
     for (ParticleSystem* ps : st.particleSystems) {
         if (!ps->IsActiveAndEnabled())
             continue;
