@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -189,6 +191,38 @@ std::string GlDescription()
     return str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
 }
 
+// Every offscreen context opens the one surfaceless display, and EGL ends a
+// display for all its contexts at once: it is ended when the last context
+// that opened it goes.
+std::mutex displayMutex;
+std::map<EGLDisplay, int> displayUsers;
+
+bool HoldDisplay(EGLDisplay display)
+{
+    std::lock_guard lock(displayMutex);
+    int& users = displayUsers[display];
+    if (users == 0) {
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(display, &major, &minor)) {
+            eglTerminate(display);
+            displayUsers.erase(display);
+            return false;
+        }
+    }
+    ++users;
+    return true;
+}
+
+void ReleaseDisplay(EGLDisplay display)
+{
+    std::lock_guard lock(displayMutex);
+    auto it = displayUsers.find(display);
+    if (it == displayUsers.end() || --it->second > 0)
+        return;
+    displayUsers.erase(it);
+    eglTerminate(display);
+}
+
 // A framebuffer object of colour and depth, multisampled when asked, with a
 // single-sample one beside it that the samples resolve into for reading.
 class OffscreenContext : public GraphicsContext {
@@ -203,7 +237,7 @@ public:
             if (context != EGL_NO_CONTEXT)
                 eglDestroyContext(display, context);
             if (ownsDisplay)
-                eglTerminate(display);
+                ReleaseDisplay(display);
         }
     }
 
@@ -222,9 +256,7 @@ public:
             error = "no surfaceless EGL display";
             return false;
         }
-        EGLint major = 0, minor = 0;
-        if (!eglInitialize(display, &major, &minor)) {
-            eglTerminate(display);
+        if (!HoldDisplay(display)) {
             display = EGL_NO_DISPLAY;
             error = "the surfaceless EGL display does not initialise";
             return false;

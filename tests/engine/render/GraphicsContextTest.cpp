@@ -64,6 +64,52 @@ TEST_P(OffscreenContextTest, ClearsReadsBackAndResizes)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A shared context draws into its own frame, which the context it shares
+// with reads through the colour renderbuffer; and each context of the one
+// display keeps working when another goes (the display ends with the last).
+TEST_P(OffscreenContextTest, ASharedContextsFrameIsReadableAndContextsOutliveEachOther)
+{
+    const ContextCase c = GetParam();
+    std::string error;
+    auto first = CreateOffscreenContext({.width = 16, .height = 8, .samples = c.samples, .api = c.api}, error);
+    if (!first)
+        GTEST_SKIP() << "no offscreen GL here: " << error;
+    auto shared = first->CreateShared(16, 8, error);
+    ASSERT_TRUE(shared) << error;
+    EXPECT_EQ(shared->Samples(), 1);
+    EXPECT_EQ(shared->Api(), c.api);
+    ASSERT_NE(shared->ColorRenderbufferId(), 0u);
+    shared->BeginFrame(); // current on this thread since it was made
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+
+    ASSERT_TRUE(first->MakeCurrent());
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, shared->ColorRenderbufferId());
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    uint8_t pixel[4] = {};
+    glReadPixels(3, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[0], 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+
+    auto second = CreateOffscreenContext({.width = 4, .height = 4, .samples = 1, .api = c.api}, error);
+    ASSERT_TRUE(second) << error;
+    shared.reset();
+    first.reset();
+    ASSERT_TRUE(second->MakeCurrent());
+    second->BeginFrame();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    second->EndFrame();
+    EXPECT_EQ(second->ReadPixels().At(1, 1)[1], 255);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 INSTANTIATE_TEST_SUITE_P(Apis, OffscreenContextTest,
                          testing::Values(ContextCase{"core", GraphicsApi::GlCore33, 1},
                                          ContextCase{"coreMsaa", GraphicsApi::GlCore33, 4},
