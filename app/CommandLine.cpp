@@ -10,6 +10,7 @@ namespace {
 
 constexpr double FRAMES_PER_SECOND = 60.0;
 constexpr int MAX_SIZE = 8192;
+constexpr int MAX_MSAA = 16;
 
 bool ParseWhole(const std::string& text, long& out)
 {
@@ -28,7 +29,7 @@ bool ParseSeconds(const std::string& text, double& out)
 // The options and their help texts; parsing and the usage text share it.
 struct Options {
     CLI::App app{"A mining game: run along the track, mine crystals, sell them and upgrade the pickaxe."};
-    std::string frames, seconds, seed, size;
+    std::string frames, seconds, seed, size, msaa;
     std::vector<std::string> screenshots;
 
     explicit Options(CommandLine& o, const std::string& program)
@@ -54,6 +55,8 @@ struct Options {
                                                          "(docs/state-dump.md)")
             ->type_name("FILE");
         app.add_option("--size", size, "window or picture size in pixels (default 720x1280)")->type_name("WxH");
+        app.add_option("--msaa", msaa, "MSAA samples, 0 for none (default 4, none on a software renderer)")
+            ->type_name("N");
     }
 };
 
@@ -101,6 +104,13 @@ std::string Finish(Options& parsed, CommandLine& o)
                    parsed.size + "\"";
         o.width = static_cast<int>(w);
         o.height = static_cast<int>(h);
+    }
+    if (!parsed.msaa.empty()) {
+        long n = 0;
+        if (!ParseWhole(parsed.msaa, n) || n < 0 || n > MAX_MSAA)
+            return "--msaa: expected a number of samples from 0 to " + std::to_string(MAX_MSAA) + ", not \"" +
+                   parsed.msaa + "\"";
+        o.msaa = static_cast<int>(n);
     }
     if (parsed.app.count("--data-dir") && o.dataDir.empty())
         return "--data-dir: expected a folder, not an empty text";

@@ -28,6 +28,9 @@ struct CommandLine {
     std::string dumpStateFile;      // the game's state at exit (docs/state-dump.md)
     int width = 720;                // --size WxH: the window or offscreen picture
     int height = 1280;
+    // --msaa N: MSAA samples of the window or picture; by default 4 where a
+    // GPU draws and none on a software renderer (where it doubles a frame).
+    std::optional<int> msaa;
     bool help = false;
 };
 

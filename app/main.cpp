@@ -79,12 +79,15 @@ int main(int argc, char** argv)
 
     // A window where there is a display; without one the game runs headless
     // (on the real clock, drawing nothing unless a picture is asked for).
+    // MSAA (4x) only where a GPU draws, unless --msaa says otherwise.
     std::unique_ptr<engine::GraphicsContext> graphics;
     if (!options.headless) {
         std::string why;
         engine::WindowOptions windowOptions;
         windowOptions.width = options.width;
         windowOptions.height = options.height;
+        windowOptions.samples = options.msaa.value_or(4);
+        windowOptions.samplesOnSoftware = options.msaa.has_value();
         graphics = engine::Window::Open(windowOptions, why);
         if (graphics)
             engine::Log::Info("Drawing in a window: {}", graphics->Description());
@@ -94,7 +97,11 @@ int main(int argc, char** argv)
     // A headless run draws offscreen only when it is asked for pictures.
     if (!graphics && !options.screenshots.empty()) {
         std::string why;
-        graphics = engine::CreateOffscreenContext({.width = options.width, .height = options.height}, why);
+        graphics = engine::CreateOffscreenContext({.width = options.width,
+                                                   .height = options.height,
+                                                   .samples = options.msaa.value_or(4),
+                                                   .samplesOnSoftware = options.msaa.has_value()},
+                                                  why);
         if (!graphics)
             engine::Log::Error("--screenshot: no offscreen drawing here ({}); no picture is saved", why);
     }

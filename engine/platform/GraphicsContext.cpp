@@ -182,6 +182,22 @@ PixelImage ReadBound(int width, int height)
     return img;
 }
 
+} // namespace
+
+bool IsSoftwareRenderer()
+{
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!r)
+        return false;
+    const std::string renderer(r);
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
+namespace {
+
 std::string GlDescription()
 {
     auto str = [](GLenum e) {
@@ -289,7 +305,7 @@ public:
             error = "the EGL context cannot be made current";
             return false;
         }
-        wantSamples = options.samples;
+        wantSamples = options.samplesOnSoftware || !IsSoftwareRenderer() ? options.samples : 0;
         description = GlDescription();
         if (!MakeTargets(options.width, options.height)) {
             error = "the framebuffer object is incomplete";

@@ -100,8 +100,15 @@ struct OffscreenOptions {
     int width = 720;
     int height = 1280;
     int samples = 4;            // MSAA samples asked for; fewer where the driver has fewer; 0 or 1: none
+    bool samplesOnSoftware = true; // false: none on a software renderer (see IsSoftwareRenderer)
     GraphicsApi api = GraphicsApi::GlCore33;
 };
+
+// True when the current GL context draws on the CPU (Mesa's llvmpipe,
+// softpipe or swrast). There, 4x MSAA about doubles the time of a frame of
+// the game (15.9 against 8.2 ms at 720x1280), where a phone's GPU resolves
+// it for almost nothing; the game asks for MSAA only of hardware.
+bool IsSoftwareRenderer();
 
 // An offscreen context (EGL without any window system, drawing into a
 // framebuffer object). Null, with `error` saying why, where no EGL display or

@@ -55,7 +55,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     GraphicsApi api = options.api;
     if (const char* env = std::getenv("MINER_GL_API"); env && std::strcmp(env, "gles") == 0)
         api = GraphicsApi::Gles30;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until its context is settled: a window opened again without
+    // MSAA never shows twice.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
@@ -87,6 +89,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
                 SDL_DestroyWindow(sw);
                 continue;
             }
+            if (s > 1 && !options.samplesOnSoftware && IsSoftwareRenderer()) {
+                // Known only once a context is there: open again without.
+                SDL_GL_DeleteContext(gl);
+                SDL_DestroyWindow(sw);
+                continue;
+            }
             w->window = sw;
             w->glContext = gl;
             w->api = a;
@@ -100,6 +108,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     w->fullscreen = options.fullscreen;
+    SDL_ShowWindow(w->window);
     SDL_GL_MakeCurrent(w->window, w->glContext);
     // Some displays (a virtual X server) have no vsync; frames are paced by the caller then.
     if (options.vsync && SDL_GL_SetSwapInterval(1) != 0)

@@ -24,6 +24,7 @@ struct WindowOptions {
     int height = 1280;
     bool vsync = true;
     int samples = 4;  // MSAA samples asked for; the window opens without when refused
+    bool samplesOnSoftware = true; // false: none on a software renderer (see IsSoftwareRenderer)
     bool fullscreen = false;
     GraphicsApi api = GraphicsApi::GlCore33; // MINER_GL_API=gles asks for GLES
 };

@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{{"--seconds", "2.5"}, ""}, ArgsCase{{"--seed", "18446744073709551615"}, ""},
         ArgsCase{{"--screenshot", "0:a.png", "--screenshot", "1.5:b c.png"}, ""},
         ArgsCase{{"--size", "1080x1920"}, ""}, ArgsCase{{"--autoplay", "--dump-state", "s.json"}, ""},
-        ArgsCase{{"--input", "play.txt"}, ""},
+        ArgsCase{{"--input", "play.txt"}, ""}, ArgsCase{{"--msaa", "0"}, ""}, ArgsCase{{"--msaa", "16"}, ""},
         // Every refusal names its option.
         ArgsCase{{"--frames"}, "--frames"}, ArgsCase{{"--frames", "-3"}, "--frames: expected a whole number"},
         ArgsCase{{"--frames", "12abc"}, "--frames: expected a whole number"},
@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{{"--screenshot", "2:"}, "--screenshot: \"2:\" names no file"},
         ArgsCase{{"--size", "720"}, "--size: expected WxH"}, ArgsCase{{"--size", "0x100"}, "--size: expected WxH"},
         ArgsCase{{"--size", "100x99999"}, "--size: expected WxH"},
+        ArgsCase{{"--msaa", "17"}, "--msaa: expected a number of samples"},
+        ArgsCase{{"--msaa", "-1"}, "--msaa: expected"}, ArgsCase{{"--msaa", "4x"}, "--msaa: expected"},
         ArgsCase{{"--data-dir", ""}, "--data-dir: expected a folder"},
         ArgsCase{{"--assets", ""}, "--assets: expected a folder"},
         ArgsCase{{"--dump-state", ""}, "--dump-state: expected a file"},
@@ -50,7 +52,8 @@ TEST(CommandLine, ReadsValues)
 {
     const ParseResult r = ParseCommandLine({"--headless", "--frames", "25", "--data-dir", "d", "--assets", "a",
                                             "--seed", "42", "--screenshot", "1.5:one.png", "--screenshot", "3:two.png",
-                                            "--size", "360x640", "--dump-state", "out.json", "--autoplay"});
+                                            "--size", "360x640", "--dump-state", "out.json", "--autoplay",
+                                            "--msaa", "2"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     const CommandLine& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -66,12 +69,14 @@ TEST(CommandLine, ReadsValues)
     EXPECT_EQ(o.width, 360);
     EXPECT_EQ(o.height, 640);
     EXPECT_EQ(o.dumpStateFile, "out.json");
+    EXPECT_EQ(o.msaa, 2);
 
     const CommandLine defaults = ParseCommandLine({}).options;
     EXPECT_FALSE(defaults.frames.has_value());
     EXPECT_FALSE(defaults.seed.has_value());
     EXPECT_EQ(defaults.width, 720);
     EXPECT_EQ(defaults.height, 1280);
+    EXPECT_FALSE(defaults.msaa.has_value());
 }
 
 TEST(CommandLine, HelpAndFrameLimit)
@@ -80,7 +85,7 @@ TEST(CommandLine, HelpAndFrameLimit)
     EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
     const std::string usage = UsageText("miner");
     for (const char* option : {"--headless", "--frames", "--seconds", "--data-dir", "--assets", "--seed", "--input",
-                               "--autoplay", "--screenshot", "--dump-state", "--size"})
+                               "--autoplay", "--screenshot", "--dump-state", "--size", "--msaa"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 
     // --seconds counts 60 frames a second, rounded up so the last one is not cut.
