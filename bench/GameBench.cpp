@@ -4,7 +4,8 @@
 //   frame, 167 us): the miner standing in the game, running with the button
 //   held, and the bot playing (mining, selling, buying);
 // - a drawn frame at 720x1280 on the software renderer, offscreen (goal:
-//   under 16.7 ms), the frame's steps and its drawing until GL has finished;
+//   under 16.7 ms), the frame's steps and its drawing until GL has finished,
+//   standing and running;
 // - heap allocations in a steady frame of play (goal: 0), for the same three
 //   kinds of play;
 // - cold start to the first frame of play (goal: under 0.5 s): as a new
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,8 +112,10 @@ struct Game {
     std::string error;
 
     // Boots and runs frames until the game's scenes are in and one frame of
-    // them has run; false (with `error`) when they do not come.
-    bool Boot(bool draw, int samples = 4)
+    // them has run; false (with `error`) when they do not come. Drawn with
+    // `samples` MSAA samples, or as the game asks when negative (4 of a GPU,
+    // none of the software renderer).
+    bool Boot(bool draw, int samples = -1)
     {
         Once();
         static int runs = 0;
@@ -122,7 +126,9 @@ struct Game {
         world = std::make_unique<World>(clock);
         world->System<PlatformEvents>().Start(false);
         if (draw) {
-            context = CreateOffscreenContext({.width = 720, .height = 1280, .samples = samples}, error);
+            context = CreateOffscreenContext(
+                {.width = 720, .height = 1280, .samples = samples < 0 ? 4 : samples, .samplesOnSoftware = samples >= 0},
+                error);
             if (!context)
                 return false;
             world->System<RenderSystem>().SetContext(context.get());
@@ -225,9 +231,12 @@ BENCHMARK(BM_FrameAllocations)->ArgName("play")->DenseRange(0, 2)->Unit(benchmar
 
 // A frame of play drawn offscreen at 720x1280 on the software renderer: the
 // frame's steps, then its drawing until GL has finished it. Arguments: the
-// MSAA samples asked for (4, as the game asks), then whether the shadow map
-// and the UI are drawn; the game as it is comes first, the rest show where
-// the time goes.
+// MSAA samples asked for (-1: as the game asks, which on the software
+// renderer is none), whether the shadow map and the UI are drawn, and
+// the play: standing (the miner idles, so the shadow map is drawn again
+// only where he was and is) or running with the button held (the camera
+// follows him, so all of the map is drawn again). The game as it is comes
+// first, the rest show where the time goes.
 void BM_DrawnFrame(benchmark::State& state)
 {
     Game game;
@@ -235,7 +244,8 @@ void BM_DrawnFrame(benchmark::State& state)
         state.SkipWithError(game.error.c_str());
         return;
     }
-    game.StartPlaying(Running);
+    const Play play = static_cast<Play>(state.range(3));
+    game.StartPlaying(play);
     RenderSystem& render = game.world->System<RenderSystem>();
     render.settings.shadows = state.range(1) != 0;
     if (state.range(2) == 0) {
@@ -250,30 +260,43 @@ void BM_DrawnFrame(benchmark::State& state)
         game.context->Finish();
     }
     double cpu = 0;
+    int reused = 0, part = 0;
+    const std::clock_t processStart = std::clock();
     for (auto _ : state) {
         game.Frame();
         render.DrawFrame();
         game.context->Finish();
-        cpu += render.Stats().cpuMilliseconds;
+        const RenderStats& st = render.Stats();
+        cpu += st.cpuMilliseconds;
+        reused += st.shadowMapReused ? 1 : 0;
+        part += st.shadowMapPart ? 1 : 0;
     }
     const RenderStats& st = render.Stats();
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.SetLabel(PlayName(play));
     state.counters["samples"] = game.context->Samples();
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["triangles"] = st.triangles;
     state.counters["shadowDrawCalls"] = st.shadowDrawCalls;
-    state.counters["shadowMapReused"] = st.shadowMapReused ? 1 : 0;
-    state.counters["drawCpuMs"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["shadowTriangles"] = st.shadowTriangles;
+    state.counters["shadowMapReused"] = reused / n; // share of the frames
+    state.counters["shadowMapPart"] = part / n;
+    state.counters["drawCpuMs"] = cpu / n;
+    // CPU time of every thread of the process (the software renderer's included), a frame.
+    state.counters["processCpuMs"] = 1000.0 * static_cast<double>(std::clock() - processStart) / CLOCKS_PER_SEC / n;
     state.counters["share_of_goal"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * FRAME_60HZ_US * 1e-6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DrawnFrame)
-    ->ArgNames({"samples", "shadows", "ui"})
-    ->Args({4, 1, 1})
-    ->Args({0, 1, 1})
-    ->Args({0, 0, 1})
-    ->Args({0, 1, 0})
-    ->Args({0, 0, 0})
+    ->ArgNames({"samples", "shadows", "ui", "play"})
+    ->Args({-1, 1, 1, Standing})
+    ->Args({-1, 1, 1, Running})
+    ->Args({4, 1, 1, Standing})
+    ->Args({4, 1, 1, Running})
+    ->Args({0, 0, 1, Running})
+    ->Args({0, 1, 0, Running})
+    ->Args({0, 0, 0, Running})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(60);
