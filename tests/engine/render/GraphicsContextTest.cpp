@@ -135,6 +135,31 @@ TEST(Png, WritesAndReadsBackTheSamePixels)
     std::filesystem::remove(path);
 }
 
+// A picture tall enough to be packed in several bands at once reads back
+// the same, rows at the bands' edges too.
+TEST(Png, TallPictureReadsBackTheSame)
+{
+    for (const int height : {127, 128, 600, 1281}) {
+        PixelImage img;
+        img.width = 37;
+        img.height = height;
+        uint32_t state = 12345;
+        for (int i = 0; i < img.width * img.height * 4; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Runs of one colour and noise, so deflate finds matches and misses.
+            img.rgba.push_back(static_cast<uint8_t>(i % 400 < 200 ? i / 400 : state >> 24));
+        }
+        const auto path = (std::filesystem::temp_directory_path() / "miner-png-tall.png").string();
+        std::string error;
+        ASSERT_TRUE(WritePng(path, img, &error)) << error;
+        PixelImage back;
+        ASSERT_TRUE(ReadImage(path, back, &error)) << error;
+        EXPECT_EQ(back.height, height);
+        EXPECT_TRUE(back.rgba == img.rgba) << height << " rows";
+        std::filesystem::remove(path);
+    }
+}
+
 TEST(Png, RefusesWhatCannotBeWrittenOrRead)
 {
     std::string error;
