@@ -17,20 +17,36 @@ ENGINE_DEFINE_TYPE(BoxCollider, Component)
 
 OrientedBox BoxCollider::WorldBox() const
 {
-    const Transform& tr = GetTransform();
-    const Quat rotation = tr.Rotation();
-    const Vec3 scale = tr.LossyScale();
     OrientedBox box;
-    box.center = tr.TransformPoint(center);
+    Vec3 min, max;
+    WorldBox(box, min, max);
+    return box;
+}
+
+bool BoxCollider::TurnedWorldBox(OrientedBox& box, Vec3& min, Vec3& max) const
+{
+    const Transform& tr = GetObject().GetTransform();
+    Quat rotation;
+    Vec3 scale;
+    if (!tr.Parent()) {
+        rotation = tr.LocalRotation();
+        scale = tr.LocalScale();
+        box.center = tr.LocalPosition() + rotation * Vec3::Scale(scale, center);
+    } else {
+        rotation = tr.Rotation();
+        scale = tr.LossyScale();
+        box.center = tr.TransformPoint(center);
+    }
     // The rotation's matrix columns: one conversion instead of three
-    // quaternion-vector products, in the step that runs for every collider.
+    // quaternion-vector products.
     const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
     box.axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
     box.axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
     box.axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
     box.halfExtents = {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f,
                        std::fabs(size.z * scale.z) * 0.5f};
-    return box;
+    box.Bounds(min, max);
+    return false;
 }
 
 void BoxCollider::OnCreate()

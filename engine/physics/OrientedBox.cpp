@@ -6,55 +6,74 @@ namespace engine {
 
 void OrientedBox::Bounds(Vec3& min, Vec3& max) const
 {
-    Vec3 extent;
-    for (int i = 0; i < 3; ++i)
-        extent[i] = std::fabs(axes[0][i]) * halfExtents.x + std::fabs(axes[1][i]) * halfExtents.y +
-                    std::fabs(axes[2][i]) * halfExtents.z;
+    const Vec3& h = halfExtents;
+    const Vec3 extent{std::fabs(axes[0].x) * h.x + std::fabs(axes[1].x) * h.y + std::fabs(axes[2].x) * h.z,
+                      std::fabs(axes[0].y) * h.x + std::fabs(axes[1].y) * h.y + std::fabs(axes[2].y) * h.z,
+                      std::fabs(axes[0].z) * h.x + std::fabs(axes[1].z) * h.y + std::fabs(axes[2].z) * h.z};
     min = center - extent;
     max = center + extent;
 }
+
+namespace {
+// The separating-axis tests of two boxes, each with fixed indices, so that
+// they all inline into straight code: this runs for every candidate pair of
+// every step.
+struct Separation {
+    float ea[3], eb[3], r[3][3], absR[3][3], t[3];
+
+    // Separated along a's axis I, b's axis J, or the cross product of both.
+    template <int I>
+    bool AlongA() const
+    {
+        const float ra = ea[I];
+        const float rb = eb[0] * absR[I][0] + eb[1] * absR[I][1] + eb[2] * absR[I][2];
+        return std::fabs(t[I]) > ra + rb;
+    }
+    template <int J>
+    bool AlongB() const
+    {
+        const float ra = ea[0] * absR[0][J] + ea[1] * absR[1][J] + ea[2] * absR[2][J];
+        const float rb = eb[J];
+        const float tj = t[0] * r[0][J] + t[1] * r[1][J] + t[2] * r[2][J];
+        return std::fabs(tj) > ra + rb;
+    }
+    template <int I, int J>
+    bool AlongEdges() const
+    {
+        constexpr int I1 = (I + 1) % 3, I2 = (I + 2) % 3;
+        constexpr int J1 = (J + 1) % 3, J2 = (J + 2) % 3;
+        const float ra = ea[I1] * absR[I2][J] + ea[I2] * absR[I1][J];
+        const float rb = eb[J1] * absR[I][J2] + eb[J2] * absR[I][J1];
+        const float tl = t[I2] * r[I1][J] - t[I1] * r[I2][J];
+        return std::fabs(tl) > ra + rb;
+    }
+};
+} // namespace
 
 bool Overlaps(const OrientedBox& a, const OrientedBox& b)
 {
     // Edge-pair axes of nearly parallel edges are nearly zero; the small
     // epsilon keeps them from reporting a false separation.
     constexpr float EPS = 1e-6f;
+    Separation s;
     const Vec3 d = b.center - a.center;
-    float r[3][3], absR[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            r[i][j] = Vec3::Dot(a.axes[i], b.axes[j]);
-            absR[i][j] = std::fabs(r[i][j]) + EPS;
-        }
-    const float t[3] = {Vec3::Dot(d, a.axes[0]), Vec3::Dot(d, a.axes[1]), Vec3::Dot(d, a.axes[2])};
-    const Vec3& ea = a.halfExtents;
-    const Vec3& eb = b.halfExtents;
-
+    s.ea[0] = a.halfExtents.x;
+    s.ea[1] = a.halfExtents.y;
+    s.ea[2] = a.halfExtents.z;
+    s.eb[0] = b.halfExtents.x;
+    s.eb[1] = b.halfExtents.y;
+    s.eb[2] = b.halfExtents.z;
     for (int i = 0; i < 3; ++i) {
-        const float ra = ea[i];
-        const float rb = eb.x * absR[i][0] + eb.y * absR[i][1] + eb.z * absR[i][2];
-        if (std::fabs(t[i]) > ra + rb)
-            return false;
-    }
-    for (int j = 0; j < 3; ++j) {
-        const float ra = ea.x * absR[0][j] + ea.y * absR[1][j] + ea.z * absR[2][j];
-        const float rb = eb[j];
-        const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-        if (std::fabs(tj) > ra + rb)
-            return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        s.t[i] = Vec3::Dot(d, a.axes[i]);
         for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            const float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
-            const float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
-            const float tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            if (std::fabs(tl) > ra + rb)
-                return false;
+            s.r[i][j] = Vec3::Dot(a.axes[i], b.axes[j]);
+            s.absR[i][j] = std::fabs(s.r[i][j]) + EPS;
         }
     }
-    return true;
+    return !(s.AlongA<0>() || s.AlongA<1>() || s.AlongA<2>() || s.AlongB<0>() || s.AlongB<1>() || s.AlongB<2>() ||
+             s.AlongEdges<0, 0>() || s.AlongEdges<0, 1>() || s.AlongEdges<0, 2>() || s.AlongEdges<1, 0>() ||
+             s.AlongEdges<1, 1>() || s.AlongEdges<1, 2>() || s.AlongEdges<2, 0>() || s.AlongEdges<2, 1>() ||
+             s.AlongEdges<2, 2>());
 }
 
 } // namespace engine

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
@@ -10,15 +14,69 @@
 
 namespace engine {
 
+namespace {
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// Cells along X and Z, clamped so that no coordinate overflows. Clamping
+// keeps the order, and clamp(c + 1) <= clamp(c) + 1, which is all the grid
+// relies on.
+constexpr int32_t CELL_LIMIT = 1 << 30;
+
+int32_t CellOf(float coordinate, float inverseCell)
+{
+    constexpr float LIMIT = CELL_LIMIT;
+    // Rounded down; never NaN here (the bounds of a box taking part are not).
+    const float c = std::min(std::max(coordinate * inverseCell, -LIMIT), LIMIT);
+    const int32_t truncated = static_cast<int32_t>(c);
+    return truncated - (c < static_cast<float>(truncated) ? 1 : 0);
+}
+
+// Keys per row: more than a row has cells, so the key of the cell after the
+// last of a row is no cell of the next row, and rows never alias.
+constexpr uint64_t ROW = (uint64_t{1} << 31) + 2;
+constexpr uint64_t NO_CELL = std::numeric_limits<uint64_t>::max();
+
+uint64_t CellKey(int64_t x, int64_t z)
+{
+    return static_cast<uint64_t>(z + CELL_LIMIT) * ROW + static_cast<uint64_t>(x + CELL_LIMIT);
+}
+
+// The fourth lane of the bounds says whether the box is a trigger, so that
+// one test of four lanes also asks that at least one of two boxes is:
+// [-1, 2] for a trigger, the empty [1, 0] for a solid box. Two solid ones
+// fail it (1 > 0), any other two pass.
+constexpr float TRIGGER_MIN = -1, TRIGGER_MAX = 2, SOLID_MIN = 1, SOLID_MAX = 0;
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Load(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+} // namespace
+
+// Bounds that meet on every axis (touching counts), one of them a trigger.
+inline bool TriggerSystem::Meet(const Entry& a, const Entry& b)
+{
+    const Int4 m = (Load(a.min) <= Load(b.max)) & (Load(b.min) <= Load(a.max));
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 0xF;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
+
 TriggerSystem::TriggerSystem(World&) {}
 
 void TriggerSystem::Add(BoxCollider& collider)
 {
-    if (!proxyOf.try_emplace(&collider, static_cast<uint32_t>(proxies.size())).second)
+    if (collider.proxy != BoxCollider::NO_PROXY)
         return;
-    Proxy p;
-    p.collider = &collider;
-    proxies.push_back(p);
+    collider.proxy = static_cast<uint32_t>(proxies.size());
+    proxies.push_back({&collider, &collider.GetObject(), collider.CreationIndex()});
 }
 
 size_t TriggerSystem::ColliderCount() const
@@ -49,123 +107,197 @@ void TriggerSystem::Detect()
     if (busy > 0)
         return;
     Compact(); // the pairs ended by destructions since the last step
+    // Colliders created since the last step join the order at its end.
+    for (uint32_t i = static_cast<uint32_t>(order.size()); i < proxies.size(); ++i)
+        order.push_back(i);
+    if (anyRemoved)
+        RemoveDestroyed();
     Refresh();
+    Place();
     Sweep();
     Merge();
     Dispatch();
 }
 
+void TriggerSystem::RemoveDestroyed()
+{
+    // Each hole is filled from the end: only the colliders moved learn a new
+    // place, so destroying one collider of many costs little.
+    remap.resize(proxies.size());
+    for (uint32_t i = 0; i < remap.size(); ++i)
+        remap[i] = i;
+    const auto trim = [this] {
+        while (!proxies.empty() && !proxies.back().collider) {
+            remap[proxies.size() - 1] = BoxCollider::NO_PROXY;
+            proxies.pop_back();
+        }
+    };
+    trim();
+    for (uint32_t i = 0; i < proxies.size(); ++i) {
+        if (proxies[i].collider)
+            continue;
+        // The last one lies where it always did, and it is alive.
+        const uint32_t last = static_cast<uint32_t>(proxies.size() - 1);
+        remap[i] = BoxCollider::NO_PROXY;
+        remap[last] = i;
+        proxies[i] = proxies[last];
+        proxies[i].collider->proxy = i;
+        proxies.pop_back();
+        trim();
+    }
+    std::erase_if(order, [this](uint32_t& p) {
+        p = remap[p];
+        return p == BoxCollider::NO_PROXY;
+    });
+    anyRemoved = false;
+}
+
 void TriggerSystem::Refresh()
 {
-    constexpr float INF = std::numeric_limits<float>::infinity();
-    if (anyRemoved) {
-        std::erase_if(proxies, [](const Proxy& p) { return p.collider == nullptr; });
-        for (size_t i = 0; i < proxies.size(); ++i)
-            proxyOf[proxies[i].collider] = static_cast<uint32_t>(i);
-        order.clear(); // its places are gone; the sweep lays it anew
-        spatial.clear();
-        anyRemoved = false;
-    }
-    // In the proxies' order, which is the colliders' creation order: the
-    // colliders are read one after another, not at random.
-    bounds.resize(proxies.size());
-    liveCount = 0;
+    // In the proxies' order: the colliders are read one after another, not
+    // at random.
+    const uint32_t count = static_cast<uint32_t>(proxies.size());
+    fresh.resize(count);
+    placements.resize(count);
+    turned.clear();
     // Each collider leads to its object and transform, lying elsewhere in
     // memory: on a large field every one of them is a cache miss unless it
-    // is asked for ahead, the collider a few steps before its transform.
-    constexpr uint32_t AHEAD = 16;
-    const uint32_t count = static_cast<uint32_t>(proxies.size());
+    // is asked for ahead.
+    constexpr uint32_t AHEAD = 8;
     for (uint32_t i = 0; i < count; ++i) {
-        if (i + AHEAD < count)
-            __builtin_prefetch(proxies[i + AHEAD].collider);
-        if (i + AHEAD / 2 < count) {
-            const SceneObject& o = proxies[i + AHEAD / 2].collider->GetObject();
-            __builtin_prefetch(&o);
-            __builtin_prefetch(&o.GetTransform());
+        if (i + AHEAD < count) {
+            const char* collider = reinterpret_cast<const char*>(proxies[i + AHEAD].collider);
+            __builtin_prefetch(collider);
+            __builtin_prefetch(collider + sizeof(BoxCollider) - 1);
+            const Transform& transform = proxies[i + AHEAD].object->GetTransform();
+            __builtin_prefetch(transform.PositionBytes());
+            __builtin_prefetch(transform.ScaleBytes());
         }
-        Proxy& p = proxies[i];
-        SortKey& k = bounds[i];
-        BoxCollider& c = *p.collider;
-        p.live = c.IsActiveAndEnabled() && c.HasStarted();
-        p.object = &c.GetObject();
-        p.creation = c.CreationIndex();
-        if (p.live) {
+        const BoxCollider& c = *proxies[i].collider;
+        Entry& e = fresh[i];
+        e.proxy = i;
+        bool live = c.IsActiveAndEnabled() && c.HasStarted();
+        if (live) {
             Vec3 min, max;
-            p.box = c.WorldBox();
-            p.box.Bounds(min, max);
-            k = {min.x, max.x, min.y, max.y, min.z, max.z, i, c.IsTrigger() ? 1u : 0u};
+            OrientedBox box;
+            e.turned = NOT_TURNED;
+            if (!c.WorldBox(box, min, max)) {
+                e.turned = static_cast<uint32_t>(turned.size());
+                turned.push_back(box);
+            }
+            placements[i] = {box.center, box.halfExtents};
+            const bool trigger = c.IsTrigger();
+            e.min[0] = min.x;
+            e.min[1] = min.y;
+            e.min[2] = min.z;
+            e.min[3] = trigger ? TRIGGER_MIN : SOLID_MIN;
+            e.max[0] = max.x;
+            e.max[1] = max.y;
+            e.max[2] = max.z;
+            e.max[3] = trigger ? TRIGGER_MAX : SOLID_MAX;
             // A box placed at NaN (a broken transform) can overlap nothing.
-            if (!(min.x <= max.x) || !std::isfinite(min.x) || !std::isfinite(max.x) || !(min.y <= max.y) ||
-                !(min.z <= max.z))
-                p.live = false;
+            live = min.x <= max.x && std::isfinite(min.x) && std::isfinite(max.x) && min.y <= max.y &&
+                   min.z <= max.z;
         }
-        if (!p.live)
-            k = {INF, INF, 0, 0, 0, 0, i, 0};
-        liveCount += p.live;
+        if (!live)
+            e.min[0] = INF;
     }
 }
 
-void TriggerSystem::SortAlongX()
+void TriggerSystem::Place()
 {
-    // The order of the step before, with colliders added since at the end.
-    for (uint32_t i = static_cast<uint32_t>(order.size()); i < bounds.size(); ++i)
-        order.push_back(bounds[i]);
-    for (SortKey& k : order)
-        k = bounds[k.proxy];
-    // Insertion sort: between steps things move little, so this is close to
-    // one pass. A scene that reshuffles everything falls back to a full sort.
+    const uint32_t count = static_cast<uint32_t>(fresh.size());
+    // The cell: twice the median of the boxes' larger extent in the ground
+    // plane (of a sample of them), so that nearly every box spans at most
+    // two cells each way and a cell holds about one box. It changes only
+    // when the boxes' sizes have changed much: then every box changes cell.
+    extents.clear();
+    const uint32_t stride = count / 255 + 1;
+    for (uint32_t i = 0; i < count; i += stride)
+        if (fresh[i].min[0] != INF)
+            extents.push_back(std::max(fresh[i].max[0] - fresh[i].min[0], fresh[i].max[2] - fresh[i].min[2]));
+    bool resort = false;
+    if (!extents.empty()) {
+        const auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
+        std::nth_element(extents.begin(), middle, extents.end());
+        float wanted = 2 * *middle;
+        if (!(wanted > 0) || !std::isfinite(wanted) || !std::isfinite(1 / wanted))
+            wanted = 1; // points, or no sensible size: any cell will do
+        if (cellSize == 0 || wanted > cellSize * 1.5f || wanted < cellSize / 1.5f) {
+            cellSize = wanted;
+            resort = true;
+        }
+    }
+    inverseCell = cellSize > 0 ? 1 / cellSize : 1;
+    const float inverse = inverseCell;
+
+    // In the order of the step before, so that the list is nearly sorted.
+    sorted.resize(count + 1);
+    large.clear();
+    idle.clear();
+    size_t placed = 0;
+    constexpr size_t AHEAD = 8;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + AHEAD < order.size())
+            __builtin_prefetch(&fresh[order[k + AHEAD]]);
+        const Entry& e = fresh[order[k]];
+        if (e.min[0] == INF) {
+            idle.push_back(e.proxy);
+            continue;
+        }
+        const int32_t x0 = CellOf(e.min[0], inverse), z0 = CellOf(e.min[2], inverse);
+        if (CellOf(e.max[0], inverse) - x0 > 1 || CellOf(e.max[2], inverse) - z0 > 1) {
+            large.push_back(e);
+            continue;
+        }
+        Entry& s = sorted[placed++];
+        s = e;
+        s.cell = CellKey(x0, z0);
+    }
+    sorted.resize(placed);
+
+    // Insertion sort: between steps few boxes change cell, so this is close
+    // to one pass. A scene that reshuffles everything falls back to a full sort.
     size_t moves = 0;
-    const size_t budget = order.size() * 8 + 64;
-    for (size_t i = 1; i < order.size(); ++i) {
-        if (moves > budget) {
-            std::sort(order.begin(), order.end(), [](const SortKey& x, const SortKey& y) { return x.minX < y.minX; });
-            break;
-        }
-        const SortKey key = order[i];
+    const size_t budget = placed * 8 + 64;
+    for (size_t i = 1; i < placed && !resort; ++i) {
+        if (sorted[i - 1].cell <= sorted[i].cell)
+            continue;
+        const Entry entry = sorted[i];
         size_t j = i;
-        while (j > 0 && order[j - 1].minX > key.minX) {
-            order[j] = order[j - 1];
+        while (j > 0 && sorted[j - 1].cell > entry.cell) {
+            sorted[j] = sorted[j - 1];
             --j;
-            ++moves;
         }
-        order[j] = key;
+        sorted[j] = entry;
+        moves += i - j;
+        resort = moves > budget;
     }
+    if (resort)
+        std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.cell < b.cell; });
+    // A last entry past every cell ends each run of the sweep.
+    sorted.emplace_back().cell = NO_CELL;
 }
 
-namespace {
-// Cells along X and Z of a box's bounds, clamped so that no coordinate
-// overflows; clamping keeps the order, so bounds that overlap still share a
-// cell.
-int32_t CellOf(float coordinate, float inverseCell)
+OrientedBox TriggerSystem::BoxOf(const Entry& e) const
 {
-    constexpr float LIMIT = 1 << 30;
-    return static_cast<int32_t>(std::floor(std::clamp(coordinate * inverseCell, -LIMIT, LIMIT)));
+    if (e.turned != NOT_TURNED)
+        return turned[e.turned];
+    OrientedBox box; // along the world's axes
+    box.center = placements[e.proxy].center;
+    box.halfExtents = placements[e.proxy].halfExtents;
+    return box;
 }
 
-// A cell's place in rows of `width` cells from the field's first cell: cells
-// side by side get buckets side by side. Far-apart cells may share a bucket
-// (the places wrap round); the bucket's entries are told apart by their cells.
-uint32_t CellHash(int32_t x, int32_t z, int32_t x0, int32_t z0, uint32_t width)
+void TriggerSystem::Narrow(const Entry& a, const Entry& b)
 {
-    return (static_cast<uint32_t>(z) - static_cast<uint32_t>(z0)) * width +
-           (static_cast<uint32_t>(x) - static_cast<uint32_t>(x0));
-}
-} // namespace
-
-void TriggerSystem::TestPair(const SortKey& a, const SortKey& b)
-{
-    if (!(a.trigger | b.trigger))
-        return;
-    if (a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY || a.minZ > b.maxZ ||
-        b.minZ > a.maxZ)
-        return;
-    const Proxy* pa = &proxies[a.proxy];
-    const Proxy* pb = &proxies[b.proxy];
+    uint32_t ia = a.proxy, ib = b.proxy;
+    const Proxy* pa = &proxies[ia];
+    const Proxy* pb = &proxies[ib];
     if (pa->object == pb->object)
         return;
-    if (!Overlaps(pa->box, pb->box))
+    if (!Overlaps(BoxOf(a), BoxOf(b)))
         return;
-    uint32_t ia = a.proxy, ib = b.proxy;
     if (pb->creation < pa->creation) {
         std::swap(pa, pb);
         std::swap(ia, ib);
@@ -183,135 +315,80 @@ void TriggerSystem::TestPair(const SortKey& a, const SortKey& b)
 void TriggerSystem::Sweep()
 {
     found.clear();
-    if (liveCount < GRID_FROM)
-        SweepAlongX();
-    else
-        SweepGrid();
+    order.clear();
+    // Two boxes that span at most two cells each way and overlap have low
+    // corners at most one cell apart along each axis. So each box is
+    // checked against the boxes after it in its cell and the next cell of
+    // the row, and against the three cells of the next row from one cell
+    // back: every pair once. The list ends with an entry past every cell.
+    const Entry* s = sorted.data();
+    const size_t n = sorted.size() - 1;
+    size_t right = 0, above = 0, aboveEnd = 0;
+    for (size_t begin = 0; begin < n;) {
+        const uint64_t cell = s[begin].cell;
+        size_t end = begin + 1;
+        while (s[end].cell == cell)
+            ++end;
+        right = std::max(right, end);
+        while (s[right].cell <= cell + 1)
+            ++right;
+        while (s[above].cell < cell + ROW - 1)
+            ++above;
+        aboveEnd = std::max(aboveEnd, above);
+        while (s[aboveEnd].cell <= cell + ROW + 1)
+            ++aboveEnd;
+        for (size_t i = begin; i < end; ++i) {
+            const Entry& a = s[i];
+            order.push_back(a.proxy);
+            for (size_t j = i + 1; j < right; ++j)
+                if (Meet(a, s[j])) [[unlikely]]
+                    Narrow(a, s[j]);
+            for (size_t j = above; j < aboveEnd; ++j)
+                if (Meet(a, s[j])) [[unlikely]]
+                    Narrow(a, s[j]);
+        }
+        begin = end;
+    }
+    SweepLarge();
+    for (const Entry& e : large)
+        order.push_back(e.proxy);
+    order.insert(order.end(), idle.begin(), idle.end());
     std::sort(found.begin(), found.end());
 }
 
-void TriggerSystem::SweepAlongX()
+void TriggerSystem::SweepLarge()
 {
-    SortAlongX();
-    // The ones taking no part (infinite minX) are last.
-    for (size_t i = 0; i < liveCount; ++i) {
-        const SortKey& a = order[i];
-        for (size_t j = i + 1; j < liveCount; ++j) {
-            if (order[j].minX > a.maxX)
-                break;
-            TestPair(a, order[j]);
-        }
-    }
-}
-
-void TriggerSystem::SweepGrid()
-{
-    // The live boxes, and the cell size: three times the median of their larger
-    // extent in the ground plane, so that a typical box covers a few cells
-    // and a cell holds a few boxes, however large the field.
-    constexpr float INF = std::numeric_limits<float>::infinity();
-    float lowX = INF, highX = -INF, lowZ = INF;
-    extents.clear();
-    for (const SortKey& k : bounds)
-        if (std::isfinite(k.minX)) {
-            extents.push_back(std::max(k.maxX - k.minX, k.maxZ - k.minZ));
-            lowX = std::min(lowX, k.minX);
-            highX = std::max(highX, k.maxX);
-            lowZ = std::min(lowZ, k.minZ);
-        }
-    const auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
-    std::nth_element(extents.begin(), middle, extents.end());
-    const float cell = std::max(3.0f * *middle, 1e-3f);
-    const float inverse = 1.0f / cell;
-
-    // Cells go into buckets by their place in rows across the field, so that
-    // cells side by side get buckets side by side (a counting sort; cells
-    // that share a bucket are told apart by their coordinates).
-    size_t bucketCount = 1;
-    while (bucketCount < 2 * extents.size())
-        bucketCount <<= 1;
-    const uint32_t mask = static_cast<uint32_t>(bucketCount - 1);
-    const int32_t firstX = CellOf(lowX, inverse), firstZ = CellOf(lowZ, inverse);
-    const uint32_t width = static_cast<uint32_t>(int64_t{CellOf(highX, inverse)} - firstX + 1);
-    bucketStart.assign(bucketCount + 1, 0);
-
-    // Each box goes into every cell its bounds cover; one that covers very
-    // many (a zone much larger than the rest) is checked against every box.
-    // The boxes are taken in the order their cells had a step ago (new ones
-    // last), so that filling the buckets writes memory almost in order
-    // rather than all over it.
-    constexpr int64_t MAX_CELLS = 16;
-    boxes.resize(bounds.size());
-    cells.clear();
-    large.clear();
-    idle.clear();
-    for (uint32_t k = static_cast<uint32_t>(spatial.size()); k < bounds.size(); ++k)
-        spatial.push_back(k);
-    for (size_t i = 0; i < spatial.size(); ++i) {
-        if (i + 16 < spatial.size())
-            __builtin_prefetch(&bounds[spatial[i + 16]]); // read out of order: asked for ahead
-        const uint32_t k = spatial[i];
-        const SortKey& key = bounds[k];
-        if (!std::isfinite(key.minX)) {
-            idle.push_back(k);
+    // A small box that meets a large one has its low corner at most one cell
+    // before the large one's: in each row from one before the large box's
+    // first to its last, the cells from one before its first to its last,
+    // found by a search. A box that spans a great many rows is checked
+    // against every box instead.
+    const float inverse = inverseCell;
+    const Entry* s = sorted.data();
+    const size_t n = sorted.size() - 1;
+    const auto byCell = [](const Entry& e, uint64_t cell) { return e.cell < cell; };
+    for (size_t l = 0; l < large.size(); ++l) {
+        const Entry& box = large[l];
+        for (size_t m = l + 1; m < large.size(); ++m)
+            if (Meet(box, large[m]))
+                Narrow(box, large[m]);
+        const int64_t x0 = std::max<int64_t>(CellOf(box.min[0], inverse) - 1, -CELL_LIMIT);
+        const int64_t x1 = CellOf(box.max[0], inverse);
+        const int64_t z0 = std::max<int64_t>(CellOf(box.min[2], inverse) - 1, -CELL_LIMIT);
+        const int64_t z1 = CellOf(box.max[2], inverse);
+        if ((z1 - z0 + 1) * 32 > static_cast<int64_t>(n)) {
+            for (size_t j = 0; j < n; ++j)
+                if (Meet(box, s[j]))
+                    Narrow(box, s[j]);
             continue;
         }
-        Box& box = boxes[k];
-        box = {CellOf(key.minX, inverse), CellOf(key.maxX, inverse), CellOf(key.minZ, inverse),
-               CellOf(key.maxZ, inverse)};
-        const int64_t covered = (int64_t{box.x1} - box.x0 + 1) * (int64_t{box.z1} - box.z0 + 1);
-        if (covered > MAX_CELLS) {
-            box.large = true;
-            large.push_back(k);
-            continue;
-        }
-        box.large = false;
-        for (int32_t x = box.x0; x <= box.x1; ++x)
-            for (int32_t z = box.z0; z <= box.z1; ++z) {
-                const uint32_t b = CellHash(x, z, firstX, firstZ, width) & mask;
-                ++bucketStart[b + 1];
-                cells.push_back({key.minX, key.maxX, key.minY, key.maxY, key.minZ, key.maxZ, x, z, box.x0, box.z0, k,
-                                 key.trigger, b});
-            }
-    }
-    for (size_t b = 1; b <= bucketCount; ++b)
-        bucketStart[b] += bucketStart[b - 1];
-    bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
-    bucketed.resize(cells.size());
-    for (const CellEntry& c : cells)
-        bucketed[bucketFill[c.bucket]++] = c;
-
-    // A pair of boxes is looked at in one cell only: the one at the larger
-    // of their first cells along each axis, which both cover. On the way the
-    // next step's order is laid: each box at its first cell, then the large
-    // ones and those taking no part.
-    spatial.clear();
-    for (size_t b = 0; b < bucketCount; ++b) {
-        const uint32_t end = bucketStart[b + 1];
-        for (uint32_t i = bucketStart[b]; i < end; ++i) {
-            // All a pair needs to be turned down is in the bucket itself.
-            const CellEntry& e = bucketed[i];
-            if (e.x == e.x0 && e.z == e.z0)
-                spatial.push_back(e.key);
-            for (uint32_t j = i + 1; j < end; ++j) {
-                const CellEntry& f = bucketed[j];
-                if (f.x != e.x || f.z != e.z || !(e.trigger | f.trigger))
-                    continue;
-                if (e.x != std::max(e.x0, f.x0) || e.z != std::max(e.z0, f.z0))
-                    continue;
-                if (e.minX > f.maxX || f.minX > e.maxX || e.minY > f.maxY || f.minY > e.maxY || e.minZ > f.maxZ ||
-                    f.minZ > e.maxZ)
-                    continue;
-                TestPair(bounds[e.key], bounds[f.key]);
-            }
+        for (int64_t z = z0; z <= z1; ++z) {
+            const uint64_t last = CellKey(x1, z);
+            for (const Entry* e = std::lower_bound(s, s + n, CellKey(x0, z), byCell); e->cell <= last; ++e)
+                if (Meet(box, *e))
+                    Narrow(box, *e);
         }
     }
-    spatial.insert(spatial.end(), large.begin(), large.end());
-    spatial.insert(spatial.end(), idle.begin(), idle.end());
-    for (size_t i = 0; i < large.size(); ++i)
-        for (uint32_t k = 0; k < bounds.size(); ++k)
-            if (std::isfinite(bounds[k].minX) && (!boxes[k].large || k > large[i])) // two large ones once
-                TestPair(bounds[large[i]], bounds[k]);
 }
 
 void TriggerSystem::Merge()
@@ -326,8 +403,8 @@ void TriggerSystem::Merge()
             // have been compacted since.
             Pair& e = ended.back();
             if (e.Alive()) {
-                e.proxyA = proxyOf.at(e.a);
-                e.proxyB = proxyOf.at(e.b);
+                e.proxyA = e.a->proxy;
+                e.proxyB = e.b->proxy;
             }
         } else if (i == pairs.size() || found[j] < pairs[i]) {
             next.push_back(found[j++]);
@@ -340,11 +417,10 @@ void TriggerSystem::Merge()
     }
     pairs.swap(next);
     pairsIndexed = false;
-    for (Proxy& p : proxies)
-        p.pairs = 0;
+    pairCount.assign(proxies.size(), 0);
     for (const Pair& p : pairs) {
-        ++proxies[p.proxyA].pairs;
-        ++proxies[p.proxyB].pairs;
+        ++pairCount[p.proxyA];
+        ++pairCount[p.proxyB];
     }
 }
 
@@ -358,8 +434,38 @@ void TriggerSystem::Dispatch()
         if (e.Alive() && (e.told & 2))
             Notify(e.b->GetObject(), *e.a, Hook::Leave, e);
     }
-    // Hooks never add pairs, so indices hold while they run.
+    // Hooks never add pairs, so indices hold while they run. On a large
+    // field each object, its component list and its components are cache
+    // misses: they are asked for a few pairs ahead, one link at a time.
+    const auto ahead = [this](size_t at, int depth) {
+        if (at >= pairs.size() || !pairs[at].Alive())
+            return;
+        for (const uint32_t proxy : {pairs[at].proxyA, pairs[at].proxyB}) {
+            const SceneObject* o = proxies[proxy].object;
+            if (depth == 0) {
+                // Its flags and component list lie at its end.
+                __builtin_prefetch(o);
+                __builtin_prefetch(reinterpret_cast<const char*>(o) + sizeof(SceneObject) - 1);
+            } else if (depth == 1) {
+                __builtin_prefetch(o->Components().data());
+            } else if (depth == 2) {
+                // A component's handle, then its flags on the next line.
+                for (const auto& c : o->Components()) {
+                    __builtin_prefetch(c.get());
+                    __builtin_prefetch(reinterpret_cast<const char*>(c.get()) + sizeof(Component) - 1);
+                }
+            }
+            else // the handles' slots, which Notify resolves
+                for (const auto& c : o->Components())
+                    if (c->Handle().index < detail::objectSlotCount)
+                        __builtin_prefetch(&detail::objectSlots[c->Handle().index]);
+        }
+    };
     for (size_t i = 0; i < pairs.size(); ++i) {
+        ahead(i + 16, 0);
+        ahead(i + 12, 1);
+        ahead(i + 8, 2);
+        ahead(i + 4, 3);
         Pair& p = pairs[i];
         if (!p.Alive())
             continue;
@@ -413,18 +519,15 @@ void TriggerSystem::OnComponentDestroyed(Component& component)
     auto* collider = dynamic_cast<BoxCollider*>(&component);
     if (!collider)
         return;
-    const auto it = proxyOf.find(collider);
-    if (it == proxyOf.end())
+    const uint32_t place = collider->proxy;
+    if (place == BoxCollider::NO_PROXY)
         return;
-    const uint32_t place = it->second;
-    Proxy& proxy = proxies[place];
-    proxyOf.erase(it);
-    proxy.collider = nullptr;
-    proxy.live = false;
+    collider->proxy = BoxCollider::NO_PROXY;
+    proxies[place].collider = nullptr;
     anyRemoved = true;
     // Outside a step's hooks `ended` is empty and `pairs` is what the last
     // step found (less any ended since): a collider in none has nothing to leave.
-    if (busy == 0 && proxy.pairs == 0)
+    if (busy == 0 && (place >= pairCount.size() || pairCount[place] == 0))
         return;
     IndexPairs();
     if (place + 1 >= pairsOfProxyStart.size())

@@ -27,16 +27,17 @@
 //   the destroyed side gets nothing. A pair whose enter was never delivered
 //   ends without a word.
 //
-// Broad phase: the bounds are kept sorted along world X between steps (the
-// usual step sorts nearly sorted data). A few hundred colliders are swept
-// along X; more go into a uniform grid over world X and Z, its cells thrice
-// the median box, hashed, so that a step costs the same per collider however
-// wide the field (boxes that would cover many cells are checked against every
-// box). Narrow phase: oriented boxes. Buffers are kept, so a steady step
-// allocates nothing.
+// Broad phase: a uniform grid over world X and Z whose cells are twice the
+// median box, so that a step costs the same per collider however wide the
+// field. Each box sits in the cell of its low corner; a box that spans at
+// most two cells each way can only meet boxes of its own cell and the eight
+// around it, and the ones that span more look up the cells they cover. The
+// boxes are kept sorted by cell from step to step (most stay in their cell,
+// so the usual step repairs a nearly sorted list), which lays every cell's
+// boxes, and the next row's, side by side in memory. Narrow phase: oriented
+// boxes. Buffers are kept, so a steady step allocates nothing.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -51,9 +52,6 @@ class SceneObject;
 
 class TriggerSystem : public WorldSystem {
 public:
-    // From this many live colliders on, the grid takes over from the sweep.
-    static constexpr size_t GRID_FROM = 512;
-
     explicit TriggerSystem(World& world);
 
     // Called by a collider when it is created.
@@ -72,22 +70,27 @@ public:
 private:
     enum class Hook { Enter, Stay, Leave };
 
+    // One per collider, in no order; the collider knows its place.
     struct Proxy {
-        BoxCollider* collider = nullptr;
+        BoxCollider* collider = nullptr; // null once destroyed, until the next step
         // The collider's object and creation index, kept here so that a
         // candidate pair is told apart without reading the colliders.
         const SceneObject* object = nullptr;
         uint64_t creation = 0;
-        OrientedBox box;
-        uint32_t pairs = 0; // in `pairs` as of the last step, at most
-        bool live = false;
     };
-    // A proxy's bounds, in one compact array, so rejecting a candidate never
-    // touches the proxies.
-    struct SortKey {
-        float minX, maxX, minY, maxY, minZ, maxZ;
+    // A box as the broad phase sees it: its world bounds and its cell. The
+    // bounds' fourth lane tells triggers from solid boxes (see Meet).
+    struct alignas(16) Entry {
+        float min[4];
+        float max[4];
+        uint64_t cell; // of its low corner, row after row
         uint32_t proxy;
-        uint32_t trigger;
+        uint32_t turned; // its place in `turned`, or NOT_TURNED
+    };
+    static constexpr uint32_t NOT_TURNED = UINT32_MAX;
+    // The centre and half extents of a box along the world's axes.
+    struct Placement {
+        Vec3 center, halfExtents;
     };
     struct Pair {
         BoxCollider* a = nullptr; // the collider created first
@@ -98,31 +101,17 @@ private:
         uint8_t told = 0;
         bool Alive() const { return a != nullptr; }
         bool operator<(const Pair& o) const { return keyA != o.keyA ? keyA < o.keyA : keyB < o.keyB; }
-        bool SameKey(const Pair& o) const { return keyA == o.keyA && keyB == o.keyB; }
     };
 
-    // A live box's cells along X and Z, first and last.
-    struct Box {
-        int32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-        bool large = false;
-    };
-    // A box in one of its cells, with its bounds and first cell at hand.
-    struct CellEntry {
-        float minX, maxX, minY, maxY, minZ, maxZ;
-        int32_t x, z;   // the cell
-        int32_t x0, z0; // the box's first cell
-        uint32_t key;   // into `bounds`
-        uint32_t trigger;
-        uint32_t bucket;
-    };
-
+    void RemoveDestroyed();
     void Refresh();
+    void Place();
     void Sweep();
-    void SortAlongX();
-    void SweepAlongX();
-    void SweepGrid();
-    // Adds the pair of these two boxes to `found` if it is one.
-    void TestPair(const SortKey& a, const SortKey& b);
+    void SweepLarge();
+    static bool Meet(const Entry& a, const Entry& b);
+    // Adds the pair of these two boxes, whose bounds meet, to `found` if it is one.
+    void Narrow(const Entry& a, const Entry& b);
+    OrientedBox BoxOf(const Entry& e) const;
     void Merge();
     void Dispatch();
     // Calls `hook` on the live components of `receiver` with `other`, as long
@@ -132,25 +121,28 @@ private:
     // Fills `pairsOfProxy` for the pairs as they are now, unless it is still current.
     void IndexPairs();
 
-    std::vector<Proxy> proxies; // one per collider, in no order
-    std::unordered_map<const BoxCollider*, uint32_t> proxyOf; // place in `proxies`
-    std::vector<SortKey> bounds; // one per proxy, in the same order
-    size_t liveCount = 0;        // proxies taking part in this step
-    std::vector<SortKey> order;  // the sweep's: by minX, the proxies not taking part last
-    // The grid's buffers, kept from step to step.
-    std::vector<float> extents;
-    std::vector<Box> boxes;
-    std::vector<CellEntry> cells;
-    std::vector<CellEntry> bucketed;
-    std::vector<uint32_t> bucketStart;
-    std::vector<uint32_t> bucketFill;
-    std::vector<uint32_t> large;
-    std::vector<uint32_t> spatial; // every proxy, in the order of the buckets of the step before
-    std::vector<uint32_t> idle;    // proxies taking no part in this step
+    std::vector<Proxy> proxies;
+    std::vector<uint32_t> remap; // a compaction's new place of each proxy
+    // This step's boxes, by proxy: the bounds (minX infinite for a collider
+    // taking no part) and, for the narrow phase, the box itself: its centre
+    // and extents if it lies along the world's axes (most do), else whole.
+    std::vector<Entry> fresh;
+    std::vector<Placement> placements;
+    std::vector<OrientedBox> turned;
+    float cellSize = 0;         // 0 until the first step with boxes
+    float inverseCell = 1;
+    std::vector<float> extents; // a sample of the boxes' sizes
+    // Every proxy, in the order of the step before: by cell, then the large
+    // ones and those taking no part.
+    std::vector<uint32_t> order;
+    std::vector<Entry> sorted; // the boxes that span at most two cells each way, by cell
+    std::vector<Entry> large;  // the others
+    std::vector<uint32_t> idle; // proxies taking no part in this step
     std::vector<Pair> pairs;    // current pairs, sorted by key
     std::vector<Pair> found;    // this step's overlaps
     std::vector<Pair> next;
     std::vector<Pair> ended;    // pairs whose leave is due this step
+    std::vector<uint32_t> pairCount; // per proxy, its pairs as of the last step (at most)
     // Each proxy's places in `pairs`, then in `ended` (marked by ENDED), in
     // list order: a destroyed collider reaches its own pairs only. Built at
     // the first destruction after the lists change; places hold until then,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@
 using namespace engine;
 
 namespace {
+
+// Enough unit boxes that the median box, and so the grid's cell, is theirs.
+constexpr size_t CROWD = 512;
 
 // Writes every trigger hook it hears as "<own object> <hook> <other object>".
 class TriggerLog : public Component {
@@ -97,12 +101,12 @@ protected:
         return events;
     }
 
-    // Unit boxes in a row far away, touching nothing: enough colliders for
-    // the grid to take over from the sweep.
+    // Unit boxes in a row far away, touching nothing: with them the grid's
+    // cells are small, and a large zone spans many.
     std::vector<SceneObject*> Crowd()
     {
         std::vector<SceneObject*> crowd;
-        for (size_t i = 0; i < TriggerSystem::GRID_FROM; ++i) {
+        for (size_t i = 0; i < CROWD; ++i) {
             SceneObject* o = Make("Far");
             o->GetTransform().SetPosition({500.0f + 3.0f * static_cast<float>(i), 0, 500});
             o->AddComponent<BoxCollider>()->size = {1, 1, 1};
@@ -282,10 +286,10 @@ TEST_F(TriggerTest, CollidersDestroyedTogetherLeaveEachPairOnceInOrder)
          {"Zone leave Miner", "Zone sees Miner going", "B1 leave Miner", "B1 sees Miner going", "Zone leave B2",
           "Zone sees B2 going", "B1 leave B2", "B1 sees B2 going", "B1 leave Zone", "B1 sees Zone going"}},
     };
-    for (const bool grid : {false, true})
+    for (const bool crowded : {false, true})
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.name << (grid ? ", in the grid" : ", swept"));
-            const std::vector<SceneObject*> crowd = grid ? Crowd() : std::vector<SceneObject*>{};
+            SCOPED_TRACE(testing::Message() << c.name << (crowded ? ", among many" : ", alone"));
+            const std::vector<SceneObject*> crowd = crowded ? Crowd() : std::vector<SceneObject*>{};
             std::vector<BoxCollider*> colliders{
                 Box("Zone", {0, 0, 0}, {4, 4, 4}, true), Box("B1", {0, 0, 0}, {1, 1, 1}, true),
                 Box("B2", {0.8f, 0, 0}, {1, 1, 1}, true), Box("Miner", {-0.9f, 0, 0}, {1, 1, 1}, false)};
@@ -421,8 +425,8 @@ TEST_F(TriggerTest, WorldBoxFollowsTheObjectsRotation)
 TEST_F(TriggerTest, BroadPhaseFindsExactlyThePairsABruteForceCheckFinds)
 {
     enum class Layout { Random, Lattice, LargeZones };
-    // Few colliders are swept, many go into the grid.
-    for (const size_t count : {size_t{150}, TriggerSystem::GRID_FROM + 100})
+    // A small field and a larger one.
+    for (const size_t count : {size_t{150}, CROWD + 100})
     for (const Layout layout : {Layout::Random, Layout::Lattice, Layout::LargeZones}) {
         SCOPED_TRACE(testing::Message() << count << " colliders, layout " << static_cast<int>(layout));
         // The field grows with the count, so that the density stays.
@@ -486,6 +490,161 @@ TEST_F(TriggerTest, BroadPhaseFindsExactlyThePairsABruteForceCheckFinds)
     }
 }
 
+// The whole event stream of a busy field against a model that checks every
+// pair of colliders each step: boxes drifting across cells and rows, some
+// jumping far, some turned, some on a lattice whose faces meet on cell
+// edges, some on the very same spot, large zones, one far out at a huge
+// coordinate and one at NaN; colliders destroyed from the middle of the
+// list and new ones added between steps; every box growing threefold at once
+// (the cells change). The model's leaves, enters and stays come in the
+// documented order, so any pair found, lost or reordered differently shows.
+TEST_F(TriggerTest, EventStreamMatchesAModelOfEveryPairWhileTheFieldChanges)
+{
+    struct Tracked {
+        BoxCollider* collider;
+        std::string name;
+    };
+    std::vector<Tracked> live;
+    RandomGenerator rng(5);
+    int made = 0;
+    const float half = 18.0f;
+    const auto place = [&](BoxCollider* c, int kind) {
+        Vec3 p{rng.Range(-half, half), rng.Range(-0.5f, 0.5f), rng.Range(-half, half)};
+        if (kind == 1) // the lattice: faces on whole and half coordinates
+            p = {std::round(2 * p.x) / 2, 0, std::round(2 * p.z) / 2};
+        if (kind == 2 && !live.empty()) // the same spot as another box
+            p = live[static_cast<size_t>(rng.Range(0, static_cast<int>(live.size()) - 1))]
+                    .collider->GetTransform()
+                    .Position();
+        c->GetTransform().SetPosition(p);
+    };
+    const auto add = [&]() {
+        const std::string name = "C" + std::to_string(made++);
+        const int kind = rng.Range(0, 9);
+        BoxCollider* c = Box(name.c_str(), {0, 0, 0}, {1, 1, 1}, rng.Range(0, 2) == 0);
+        if (kind == 1)
+            c->size = {1, 1, static_cast<float>(rng.Range(1, 2))};
+        else if (kind == 3)
+            c->GetTransform().SetEulerAngles({0, rng.Range(0.0f, 90.0f), 0});
+        else if (kind == 4)
+            c->size = {rng.Range(0.3f, 1.8f), 1, rng.Range(0.3f, 1.8f)};
+        else if (made % 97 == 0) {
+            c->isTrigger = true;
+            c->size = {rng.Range(6.0f, 12.0f), 2, rng.Range(6.0f, 12.0f)};
+        }
+        place(c, kind);
+        live.push_back({c, name});
+    };
+    for (int i = 0; i < 260; ++i)
+        add();
+    // Far out, where a float has no fraction left; and at NaN.
+    BoxCollider* far = Box("FarZone", {3.0e7f, 0, -3.0e7f}, {8, 2, 8}, true);
+    live.push_back({far, "FarZone"});
+    live.push_back({Box("FarBox", {3.0e7f + 4, 0, -3.0e7f}, {1, 1, 1}, false), "FarBox"});
+    live.push_back({Box("Broken", {std::nanf(""), 0, 0}, {1, 1, 1}, true), "Broken"});
+
+    using Key = std::pair<uint64_t, uint64_t>;
+    std::map<Key, std::pair<std::string, std::string>> inside; // by creation, first created first
+    const auto key = [](const BoxCollider* a, const BoxCollider* b) {
+        return a->CreationIndex() < b->CreationIndex() ? Key{a->CreationIndex(), b->CreationIndex()}
+                                                       : Key{b->CreationIndex(), a->CreationIndex()};
+    };
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round > 0) {
+            for (Tracked& t : live) {
+                Transform& tr = t.collider->GetTransform();
+                const int move = rng.Range(0, 19);
+                if (move < 12)
+                    tr.SetPosition(tr.Position() + Vec3{rng.Range(-0.7f, 0.7f), 0, rng.Range(-0.7f, 0.7f)});
+                else if (move == 12)
+                    place(t.collider, 0);
+            }
+            if (round == 15)
+                for (Tracked& t : live)
+                    t.collider->size = t.collider->size * 3;
+            if (round % 4 == 1)
+                live[7].collider->SetEnabled(!live[7].collider->Enabled());
+            // Destroyed from anywhere in the list, each heard at once by the
+            // other side of its pairs, in the order of those pairs.
+            for (int k = 0; k < 3; ++k) {
+                const size_t at = static_cast<size_t>(rng.Range(8, static_cast<int>(live.size()) - 4));
+                const Tracked gone = live[at];
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+                Events expected;
+                for (auto it = inside.begin(); it != inside.end();) {
+                    const auto& [first, second] = it->second;
+                    if (first != gone.name && second != gone.name) {
+                        ++it;
+                        continue;
+                    }
+                    const std::string& other = first == gone.name ? second : first;
+                    expected.push_back(other + " leave " + gone.name);
+                    expected.push_back(other + " sees " + gone.name + " going");
+                    it = inside.erase(it);
+                }
+                events.clear();
+                world.DestroyImmediate(&gone.collider->GetObject());
+                ASSERT_EQ(events, expected) << "destroying " << gone.name;
+            }
+            for (int k = 0; k < 3; ++k)
+                add();
+        }
+
+        const Events heard = Steps();
+
+        // The model: every pair of colliders taking part whose bounds meet
+        // and whose boxes overlap, at least one of them a trigger.
+        std::map<Key, std::pair<std::string, std::string>> now;
+        std::vector<OrientedBox> boxes;
+        std::vector<Vec3> mins, maxs;
+        std::vector<bool> takesPart;
+        for (const Tracked& t : live) {
+            Vec3 min, max;
+            OrientedBox box;
+            t.collider->WorldBox(box, min, max);
+            boxes.push_back(box);
+            mins.push_back(min);
+            maxs.push_back(max);
+            takesPart.push_back(t.collider->IsActiveAndEnabled() && min.x <= max.x && std::isfinite(min.x) &&
+                                std::isfinite(max.x) && min.y <= max.y && min.z <= max.z);
+        }
+        for (size_t i = 0; i < live.size(); ++i)
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                const BoxCollider* a = live[i].collider;
+                const BoxCollider* b = live[j].collider;
+                if (!takesPart[i] || !takesPart[j] || !(a->isTrigger || b->isTrigger))
+                    continue;
+                if (mins[i].x > maxs[j].x || mins[j].x > maxs[i].x || mins[i].y > maxs[j].y ||
+                    mins[j].y > maxs[i].y || mins[i].z > maxs[j].z || mins[j].z > maxs[i].z)
+                    continue;
+                if (!Overlaps(boxes[i], boxes[j]))
+                    continue;
+                const bool aFirst = a->CreationIndex() < b->CreationIndex();
+                now[key(a, b)] = aFirst ? std::pair{live[i].name, live[j].name} : std::pair{live[j].name, live[i].name};
+            }
+        Events expected;
+        for (const auto& [k, names] : inside)
+            if (!now.count(k)) {
+                expected.push_back(names.first + " leave " + names.second);
+                expected.push_back(names.second + " leave " + names.first);
+            }
+        for (const auto& [k, names] : now) {
+            const char* hook = inside.count(k) ? " stay " : " enter ";
+            expected.push_back(names.first + hook + names.second);
+            expected.push_back(names.second + hook + names.first);
+        }
+        inside = now;
+        ASSERT_EQ(heard, expected);
+        if (round == 0) {
+            EXPECT_TRUE(world.System<TriggerSystem>().AreInside(*live[live.size() - 3].collider,
+                                                                *live[live.size() - 2].collider))
+                << "the far pair";
+            EXPECT_GT(inside.size(), 60u) << "the field should make many pairs";
+        }
+    }
+}
+
 // Boxes of unit size make cells a few units wide with edges on whole
 // coordinates: boxes that only touch there still pair, boxes a hair apart do not.
 TEST_F(TriggerTest, BoxesMeetingOnACellEdgePair)
@@ -537,7 +696,7 @@ TEST_F(TriggerTest, EventsFollowCreationOrderWhereverThePairsLie)
                                "FarBox stay FarZone", "MidZone enter MidBox", "MidBox enter MidZone"}));
     EXPECT_TRUE(world.System<TriggerSystem>().AreInside(*midZone, *midBox));
     EXPECT_EQ(world.System<TriggerSystem>().PairCount(), 2u);
-    EXPECT_EQ(world.System<TriggerSystem>().ColliderCount(), TriggerSystem::GRID_FROM + 6);
+    EXPECT_EQ(world.System<TriggerSystem>().ColliderCount(), CROWD + 6);
 }
 
 } // namespace
