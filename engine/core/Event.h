@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -25,15 +26,27 @@ public:
         ++live;
         return id;
     }
-    // Costs the same however many are subscribed: ids grow with each
-    // subscription and the list keeps their order, so the subscription is
-    // found by halving, and the list is tidied only once most of it is gone.
+    // Ids grow with each subscription and the list keeps their order, so a
+    // subscription is found at once beside the last one removed
+    // (unsubscribing in order, or in reverse), or else by halving; the list
+    // is tidied only once most of it is gone.
     void Unsubscribe(SubscriptionId id)
     {
-        const auto it = std::lower_bound(subscribers.begin(), subscribers.end(), id,
-                                         [](const Subscriber& s, SubscriptionId v) { return s.id < v; });
-        if (it != subscribers.end() && it->id == id)
-            Remove(*it);
+        const size_t n = subscribers.size();
+        size_t at = n;
+        for (const size_t guess : {lastRemoved + 1, lastRemoved - 1})
+            if (guess < n && subscribers[guess].id == id)
+                at = guess;
+        if (at == n) {
+            const auto it = std::lower_bound(subscribers.begin(), subscribers.end(), id,
+                                             [](const Subscriber& s, SubscriptionId v) { return s.id < v; });
+            if (it != subscribers.end() && it->id == id)
+                at = static_cast<size_t>(it - subscribers.begin());
+        }
+        if (at < n) {
+            Remove(subscribers[at]);
+            lastRemoved = at;
+        }
         if (depth == 0 && subscribers.size() - live > live)
             Compact();
     }
@@ -106,11 +119,13 @@ private:
     void Compact()
     {
         std::erase_if(subscribers, [](const Subscriber& s) { return s.removed; });
+        lastRemoved = 0;
     }
 
     std::vector<Subscriber> subscribers;
     size_t live = 0; // subscribers not removed
     SubscriptionId lastId = 0;
+    size_t lastRemoved = 0; // where Unsubscribe looks first (a guess, checked)
     int depth = 0;
 };
 
