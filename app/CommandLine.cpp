@@ -1,8 +1,12 @@
 #include "CommandLine.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +15,8 @@ namespace {
 constexpr double FRAMES_PER_SECOND = 60.0;
 constexpr int MAX_SIZE = 8192;
 constexpr int MAX_MSAA = 16;
+// The longest run a time may name (about 116 days), so frame numbers stay exact.
+constexpr double MAX_SECONDS = 1e7;
 
 bool ParseWhole(const std::string& text, long& out)
 {
@@ -23,7 +29,7 @@ bool ParseSeconds(const std::string& text, double& out)
 {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && p == end && std::isfinite(out) && out >= 0;
+    return !text.empty() && ec == std::errc() && p == end && std::isfinite(out) && out >= 0 && out <= MAX_SECONDS;
 }
 
 // The options and their help texts; parsing and the usage text share it.
@@ -71,8 +77,8 @@ std::string Finish(Options& parsed, CommandLine& o)
     }
     if (!parsed.seconds.empty()) {
         double s = 0;
-        if (!ParseSeconds(parsed.seconds, s) || s > 1e7)
-            return "--seconds: expected a number of seconds (0 or more), not \"" + parsed.seconds + "\"";
+        if (!ParseSeconds(parsed.seconds, s))
+            return "--seconds: expected a number of seconds from 0 to 1e7, not \"" + parsed.seconds + "\"";
         o.seconds = s;
     }
     if (o.frames && o.seconds)
@@ -89,7 +95,7 @@ std::string Finish(Options& parsed, CommandLine& o)
         const size_t colon = shot.find(':');
         ScreenshotRequest r;
         if (colon == std::string::npos || !ParseSeconds(shot.substr(0, colon), r.seconds))
-            return "--screenshot: expected T:FILE with T in seconds (0 or more), not \"" + shot + "\"";
+            return "--screenshot: expected T:FILE with T in seconds from 0 to 1e7, not \"" + shot + "\"";
         r.file = shot.substr(colon + 1);
         if (r.file.empty())
             return "--screenshot: \"" + shot + "\" names no file";
@@ -144,6 +150,58 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     }
     r.error = Finish(parsed, r.options);
     return r;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+// The folder a file named on the command line is written into must be there.
+std::string CheckOutputFolder(const char* option, const std::string& file)
+{
+    const fs::path folder = fs::path(file).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return std::string(option) + ": " + Quote(file) + " is a folder, not a file";
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        return std::string(option) + ": the folder of " + Quote(file) + " does not exist";
+    return {};
+}
+
+} // namespace
+
+std::string CheckPaths(const CommandLine& options)
+{
+    std::error_code ec;
+    if (!options.assetsDir.empty()) {
+        const fs::path folder = options.assetsDir;
+        if (!fs::is_directory(folder, ec))
+            return "--assets: " + Quote(folder) + " is not a folder" + (ec ? " (" + ec.message() + ")" : "");
+        if (!fs::is_regular_file(folder / "scenes" / "build.json", ec))
+            return "--assets: " + Quote(folder) + " is not a content folder: it has no scenes/build.json";
+    }
+    for (const ScreenshotRequest& shot : options.screenshots)
+        if (std::string error = CheckOutputFolder("--screenshot", shot.file); !error.empty())
+            return error;
+    if (!options.dumpStateFile.empty())
+        if (std::string error = CheckOutputFolder("--dump-state", options.dumpStateFile); !error.empty())
+            return error;
+    // Last, as it makes the data folder when it is not there yet.
+    if (!options.dataDir.empty()) {
+        const fs::path folder = options.dataDir;
+        const bool there = fs::exists(folder, ec);
+        if (ec)
+            return "--data-dir: " + Quote(folder) + " cannot be used: " + ec.message();
+        if (there && !fs::is_directory(folder, ec))
+            return "--data-dir: " + Quote(folder) + " is not a folder";
+        if (!there && (fs::create_directories(folder, ec), ec))
+            return "--data-dir: " + Quote(folder) + " cannot be made: " + ec.message();
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            return "--data-dir: " + Quote(folder) + " is not writable";
+    }
+    return {};
 }
 
 std::string UsageText(const std::string& program)

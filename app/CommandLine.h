@@ -40,6 +40,11 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
+// Checks what the options name on disk, before the run starts: the content
+// folder, the folders pictures and the dump are written to, and the data
+// folder (made when it is not there yet). An error names the option and the
+// path; empty when all is fine.
+std::string CheckPaths(const CommandLine& options);
 std::string UsageText(const std::string& program);
 // The number of frames to run, if the run is bounded: --frames, or --seconds
 // at 60 frames a second (rounded up, so the last second is not cut short).

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +50,13 @@ bool Tokenize(std::string_view line, int lineNo, std::vector<Token>& out, InputS
         }
         if (c == '#')
             break;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(c));
+            error = {lineNo, static_cast<int>(i) + 1,
+                     std::string("a control character (") + code + "): an input script is text"};
+            return false;
+        }
         Token t;
         t.column = static_cast<int>(i) + 1;
         if (c == '"') {
@@ -61,9 +70,20 @@ bool Tokenize(std::string_view line, int lineNo, std::vector<Token>& out, InputS
                 error = {lineNo, t.column, "an empty quoted name"};
                 return false;
             }
+            for (size_t k = 0; k < t.text.size(); ++k)
+                if (static_cast<unsigned char>(t.text[k]) < 0x20 || t.text[k] == 0x7f) {
+                    error = {lineNo, t.column + 1 + static_cast<int>(k),
+                             "a control character in the quoted name: an input script is text"};
+                    return false;
+                }
             i = close + 1;
         } else {
-            const size_t end = line.find_first_of(" \t\r#", i);
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '#' &&
+                   (static_cast<unsigned char>(line[end]) >= 0x20 && line[end] != 0x7f))
+                ++end;
+            if (end == line.size())
+                end = std::string_view::npos;
             t.text = std::string(line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
             i = end == std::string_view::npos ? line.size() : end;
         }
@@ -309,14 +329,23 @@ bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError&
 
 bool ReadInputScript(const std::string& path, InputScript& out, InputScriptError& error)
 {
+    out.events.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = {0, 0, "is a folder, not a file"};
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        out.events.clear();
         error = {0, 0, "cannot be read"};
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = {0, 0, "cannot be read"};
+        return false;
+    }
     return ParseInputScript(text.str(), out, error);
 }
 

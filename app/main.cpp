@@ -62,6 +62,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (const std::string error = CheckPaths(options); !error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+        return 2;
+    }
     if (options.seed)
         engine::Random::InitState(*options.seed);
 #ifdef SIGUSR1
@@ -105,6 +109,14 @@ int main(int argc, char** argv)
         if (!graphics)
             engine::Log::Error("--screenshot: no offscreen drawing here ({}); no picture is saved", why);
     }
+    // A picture that is not saved fails the run, as a dump that is not written does.
+    bool shotsSaved = options.screenshots.empty() || graphics;
+    auto shotDone = [&shotsSaved](bool ok, const std::string& error) {
+        if (!ok) {
+            engine::Log::Error("--screenshot: {}", error);
+            shotsSaved = false;
+        }
+    };
 
     // Headless runs step 1/60 s a frame as fast as they can; others follow
     // the real clock at about 60 frames a second.
@@ -174,7 +186,7 @@ int main(int argc, char** argv)
                 bot->Step();
             for (const auto& [at, file] : shots)
                 if (at == frame && graphics)
-                    render.RequestScreenshot(file);
+                    render.RequestScreenshot(file, shotDone);
             world.Frame();
             if (frame == 0)
                 engine::AnnounceFirstFrame();
@@ -185,7 +197,7 @@ int main(int argc, char** argv)
     // Pictures asked for past the end of the run are taken of the last frame.
     for (const auto& [at, file] : shots)
         if (at >= frameLimit.value_or(0) && graphics) {
-            render.RequestScreenshot(file);
+            render.RequestScreenshot(file, shotDone);
             render.DrawFrame();
         }
     // Quitting (or the window closed): the save handler and others write what they keep.
@@ -193,5 +205,5 @@ int main(int argc, char** argv)
     render.SetContext(nullptr);
     if (!options.dumpStateFile.empty() && !WriteStateDump(world, options.dumpStateFile))
         return 1;
-    return 0;
+    return shotsSaved ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CommandLine.h"
 
 struct ArgsCase {
@@ -38,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{{"--screenshot", "a.png"}, "--screenshot: expected T:FILE"},
         ArgsCase{{"--screenshot", "x:a.png"}, "--screenshot: expected T:FILE"},
         ArgsCase{{"--screenshot", "2:"}, "--screenshot: \"2:\" names no file"},
+        ArgsCase{{"--screenshot", "1e300:a.png"}, "--screenshot: expected T:FILE"},
         ArgsCase{{"--size", "720"}, "--size: expected WxH"}, ArgsCase{{"--size", "0x100"}, "--size: expected WxH"},
         ArgsCase{{"--size", "100x99999"}, "--size: expected WxH"},
         ArgsCase{{"--msaa", "17"}, "--msaa: expected a number of samples"},
@@ -99,4 +103,48 @@ TEST(CommandLine, HelpAndFrameLimit)
                   {{"--seconds", "0"}, 0}};
     for (const auto& [args, frames] : limits)
         EXPECT_EQ(FrameLimit(ParseCommandLine(args).options), frames) << (args.empty() ? "" : args.back());
+}
+
+// What the options name on disk is checked before the run starts, so a run
+// that cannot keep progress, read its content or save its pictures and dump
+// says so at once instead of after it has played.
+TEST(CommandLine, CheckPathsNamesTheOptionAndThePath)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "check-paths";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "content" / "scenes");
+    std::ofstream(dir / "content" / "scenes" / "build.json") << "{}";
+    std::ofstream(dir / "file") << "x";
+    fs::create_symlink(dir / "loop", dir / "loop");
+    const std::string d = dir.string();
+
+    const struct {
+        std::vector<std::string> args;
+        std::string error; // a part of it; empty: accepted
+    } cases[] = {
+        {{"--assets", d + "/content", "--data-dir", d + "/new/data", "--screenshot", "1:" + d + "/a.png",
+          "--dump-state", d + "/s.json"},
+         ""},
+        {{"--screenshot", "0:relative.png", "--dump-state", "relative.json"}, ""},
+        {{"--data-dir", d + "/file"}, "--data-dir: \"" + d + "/file\" is not a folder"},
+        {{"--data-dir", d + "/file/sub"}, "--data-dir: \"" + d + "/file/sub\" cannot be"},
+        {{"--data-dir", d + "/loop"}, "--data-dir: \"" + d + "/loop\" cannot be used"},
+        {{"--assets", d + "/missing"}, "--assets: \"" + d + "/missing\" is not a folder"},
+        {{"--assets", d + "/file"}, "--assets: \"" + d + "/file\" is not a folder"},
+        {{"--assets", d}, "--assets: \"" + d + "\" is not a content folder: it has no scenes/build.json"},
+        {{"--screenshot", "1:" + d + "/no/a.png"}, "--screenshot: the folder of \"" + d + "/no/a.png\" does not exist"},
+        {{"--screenshot", "1:" + d + "/content"}, "--screenshot: \"" + d + "/content\" is a folder"},
+        {{"--dump-state", d + "/no/s.json"}, "--dump-state: the folder of \"" + d + "/no/s.json\" does not exist"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult r = ParseCommandLine(c.args);
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        const std::string error = CheckPaths(r.options);
+        if (!c.error.empty())
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.args[1] << ": " << error;
+        else
+            EXPECT_EQ(error, "") << c.args[1];
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "new" / "data")) << "a data folder that is not there yet is made";
 }

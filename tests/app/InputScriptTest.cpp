@@ -106,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"1 release key A", 1, 3, "released but not held"},
         BadCase{"1 press key A\n2 press key A", 2, 3, "pressed again while the press of line 1"},
         BadCase{"1 hold key A 5\n2 release key A", 2, 3, "released by the hold of line 1"},
-        BadCase{"1 tap key A\n1 press key A", 2, 3, "pressed again"}));
+        BadCase{"1 tap key A\n1 press key A", 2, 3, "pressed again"},
+        // Bytes of a file that is not text are named, not echoed into the terminal.
+        BadCase{"1 press element Play\x01", 1, 21, "a control character (0x01)"},
+        BadCase{"0 tap key A\n\x1b[2J", 2, 1, "a control character (0x1B)"},
+        BadCase{"1 press element \"A\x1b[2J\"", 1, 19, "control character in the quoted name"}));
 
 TEST(InputScript, ErrorMessageNamesFileLineAndColumn)
 {
@@ -117,6 +121,9 @@ TEST(InputScript, ErrorMessageNamesFileLineAndColumn)
     InputScriptError error;
     EXPECT_FALSE(ReadInputScript("/nonexistent/play.txt", s, error));
     EXPECT_EQ(error.line, 0);
+    // A folder opens as a stream on some systems and reads as nothing: it must not pass as an empty script.
+    EXPECT_FALSE(ReadInputScript(testing::TempDir(), s, error));
+    EXPECT_EQ(error.Message("dir"), "dir: is a folder, not a file");
 }
 
 // Records what reaches it; "Missing" is an element that is not there.

@@ -78,11 +78,13 @@ TEST(Executable, BadArgumentsAndScriptsStopTheRunNamingTheFault)
     }
     const struct {
         std::string args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"--frames ten", "--frames: expected a whole number"},
         {"--input \"" + (dir / "bad.txt").string() + "\"", "bad.txt:2:3: unknown action \"jump\""},
         {"--input \"" + (dir / "missing.txt").string() + "\"", "missing.txt: cannot be read"},
+        {"--input \"" + dir.string() + "\"", "bad: is a folder, not a file"},
+        {"--assets \"" + (dir / "none").string() + "\"", "--assets: \"" + (dir / "none").string() + "\" is not a folder"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunGame(c.args, dir), 2) << c.args;
@@ -92,11 +94,28 @@ TEST(Executable, BadArgumentsAndScriptsStopTheRunNamingTheFault)
     EXPECT_FALSE(fs::exists(dir / "data")) << "a refused run touches no progress";
 }
 
-TEST(Executable, DumpThatCannotBeWrittenFailsTheRun)
+// A picture or a dump that is not written fails the run: refused before it
+// starts when its folder is not there, exit code 1 when writing fails at the end.
+TEST(Executable, OutputsThatCannotBeWrittenFailTheRun)
 {
     const fs::path dir = WorkDir("unwritable");
-    EXPECT_EQ(RunGame("--frames 2 --dump-state \"" + (dir / "no/such/folder/state.json").string() + "\"", dir), 1);
-    EXPECT_NE(Read(dir / "log.txt").find("--dump-state: cannot write"), std::string::npos);
+    EXPECT_EQ(RunGame("--frames 2 --dump-state \"" + (dir / "no/such/folder/state.json").string() + "\"", dir), 2);
+    EXPECT_NE(Read(dir / "log.txt").find("--dump-state: the folder of"), std::string::npos) << Read(dir / "log.txt");
+    EXPECT_EQ(RunGame("--frames 2 --screenshot \"0:" + (dir / "no/a.png").string() + "\"", dir), 2);
+    EXPECT_NE(Read(dir / "log.txt").find("--screenshot: the folder of"), std::string::npos) << Read(dir / "log.txt");
+    EXPECT_FALSE(fs::exists(dir / "data")) << "a refused run touches no progress";
+
+    // Links into a folder that is not there pass the check and fail when written.
+    fs::create_symlink(dir / "gone" / "state.json", dir / "state.json");
+    fs::create_symlink(dir / "gone" / "a.png", dir / "a.png");
+    EXPECT_EQ(RunGame("--frames 2 --dump-state \"" + (dir / "state.json").string() + "\"", dir), 1);
+    EXPECT_NE(Read(dir / "log.txt").find("--dump-state: cannot write"), std::string::npos) << Read(dir / "log.txt");
+    EXPECT_EQ(RunGame("--frames 2 --size 36x64 --screenshot \"0:" + (dir / "a.png").string() + "\" --screenshot \"1:" +
+                          (dir / "b.png").string() + "\"",
+                      dir),
+              1);
+    EXPECT_NE(Read(dir / "log.txt").find("--screenshot: cannot write"), std::string::npos) << Read(dir / "log.txt");
+    EXPECT_TRUE(fs::exists(dir / "b.png")) << "the other picture is still saved";
 }
 
 // The bot plays the real content to the last pickaxe kind within twenty
