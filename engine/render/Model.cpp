@@ -19,26 +19,38 @@ namespace engine {
 
 namespace {
 
+// The `size` bytes of element `i` of an accessor, or null when any of them
+// lies outside its view or the view outside its buffer. Offsets, strides and
+// counts come from the file: no sum or product here may wrap.
+const unsigned char* Element(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i, size_t size)
+{
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size()) || size == 0)
+        return nullptr;
+    const tinygltf::BufferView& view = m.bufferViews[static_cast<size_t>(a.bufferView)];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size()))
+        return nullptr;
+    const tinygltf::Buffer& buffer = m.buffers[static_cast<size_t>(view.buffer)];
+    if (view.byteOffset > buffer.data.size() || view.byteLength > buffer.data.size() - view.byteOffset ||
+        a.byteOffset > view.byteLength)
+        return nullptr;
+    const size_t room = view.byteLength - a.byteOffset; // from the accessor's start to the view's end
+    const size_t stride = view.byteStride ? view.byteStride : size;
+    if (size > room || (i > 0 && (room - size) / stride < i))
+        return nullptr;
+    return buffer.data.data() + view.byteOffset + a.byteOffset + i * stride;
+}
+
 // Reads element `i` of an accessor as up to four floats (normalised
 // integers become 0..1, as glTF defines them).
 bool ReadFloats(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i, float* out, int want)
 {
-    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size()))
-        return false;
-    const tinygltf::BufferView& view = m.bufferViews[static_cast<size_t>(a.bufferView)];
-    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size()))
-        return false;
-    const tinygltf::Buffer& buffer = m.buffers[static_cast<size_t>(view.buffer)];
     const int comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
     const int compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
     if (comps <= 0 || compSize <= 0)
         return false;
-    const size_t stride = view.byteStride ? view.byteStride : static_cast<size_t>(comps * compSize);
-    const size_t start = view.byteOffset + a.byteOffset + i * stride;
-    if (start + static_cast<size_t>(comps * compSize) > buffer.data.size() ||
-        start + static_cast<size_t>(comps * compSize) > view.byteOffset + view.byteLength)
+    const unsigned char* p = Element(m, a, i, static_cast<size_t>(comps * compSize));
+    if (!p)
         return false;
-    const unsigned char* p = buffer.data.data() + start;
     for (int c = 0; c < want; ++c) {
         if (c >= comps) {
             out[c] = 0;
@@ -77,13 +89,10 @@ bool ReadIndex(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i, 
     plain.normalized = false;
     // Indices above 2^24 do not fit a float exactly; read 32-bit ones directly.
     if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
-        const tinygltf::BufferView& view = m.bufferViews[static_cast<size_t>(a.bufferView)];
-        const tinygltf::Buffer& buffer = m.buffers[static_cast<size_t>(view.buffer)];
-        const size_t stride = view.byteStride ? view.byteStride : 4;
-        const size_t start = view.byteOffset + a.byteOffset + i * stride;
-        if (start + 4 > buffer.data.size())
+        const unsigned char* p = a.type == TINYGLTF_TYPE_SCALAR ? Element(m, a, i, 4) : nullptr;
+        if (!p)
             return false;
-        std::memcpy(&out, buffer.data.data() + start, 4);
+        std::memcpy(&out, p, 4);
         return true;
     }
     if (!ReadFloats(m, plain, i, &f, 1))
@@ -245,6 +254,12 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
             }
             const tinygltf::Accessor* nrm = attr("NORMAL");
             const tinygltf::Accessor* uv = attr("TEXCOORD_0");
+            // Counts come from the file: the last element must be there before room is made for them all.
+            float last[3];
+            if (pos->count > 0 && !ReadFloats(gm, *pos, pos->count - 1, last, 3)) {
+                error = where + ": its " + std::to_string(pos->count) + " positions do not fit their buffer";
+                return nullptr;
+            }
             std::vector<MeshVertex> verts(pos->count);
             for (size_t i = 0; i < pos->count; ++i) {
                 float p[3], n[3] = {0, 0, 0}, t[2] = {0, 0};
@@ -263,6 +278,11 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
                     return nullptr;
                 }
                 const tinygltf::Accessor& ia = gm.accessors[static_cast<size_t>(prim.indices)];
+                uint32_t lastIndex = 0;
+                if (ia.count > 0 && !ReadIndex(gm, ia, ia.count - 1, lastIndex)) {
+                    error = where + ": its " + std::to_string(ia.count) + " indices do not fit their buffer";
+                    return nullptr;
+                }
                 idx.resize(ia.count);
                 for (size_t i = 0; i < ia.count; ++i)
                     if (!ReadIndex(gm, ia, i, idx[i]) || idx[i] >= verts.size()) {
@@ -316,9 +336,16 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
     std::vector<int> roots;
     if (sceneIndex < static_cast<int>(gm.scenes.size()))
         roots = gm.scenes[static_cast<size_t>(sceneIndex)].nodes;
-    else
+    else { // no scene: every node that is no other node's child
+        std::vector<bool> child(gm.nodes.size(), false);
+        for (const tinygltf::Node& n : gm.nodes)
+            for (int c : n.children)
+                if (c >= 0 && c < static_cast<int>(child.size()))
+                    child[static_cast<size_t>(c)] = true;
         for (size_t i = 0; i < gm.nodes.size(); ++i)
-            roots.push_back(static_cast<int>(i));
+            if (!child[i])
+                roots.push_back(static_cast<int>(i));
+    }
     std::vector<bool> visited(gm.nodes.size(), false);
     std::vector<std::pair<int, int>> stack; // node, parent index in model->nodes
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)

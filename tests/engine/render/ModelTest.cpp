@@ -285,6 +285,72 @@ TEST_F(ModelTest, RefusesBrokenFilesNamingThem)
     EXPECT_NE(error.find("index"), std::string::npos) << error;
 }
 
+// Counts and offsets are the file's word: one that claims more than its
+// buffer holds is refused by name, never read past the buffer or allocated.
+TEST_F(ModelTest, RefusesCountsAndOffsetsPastTheirBuffers)
+{
+    const struct {
+        const char* name;
+        void (*breakIt)(json& doc);
+        const char* error;
+    } cases[] = {
+        {"positions", [](json& d) { d["accessors"][0]["count"] = 1000000000000LL; }, "positions do not fit"},
+        {"indices", [](json& d) { d["accessors"][1]["count"] = 4000000000LL; }, "indices do not fit"},
+        {"32-bit indices without a view",
+         [](json& d) {
+             d["accessors"][1].erase("bufferView");
+             d["accessors"][1]["componentType"] = 5125;
+         },
+         "indices do not fit"},
+        {"32-bit indices past the view",
+         [](json& d) {
+             d["accessors"][1]["componentType"] = 5125;
+             d["accessors"][1]["count"] = 4;
+         },
+         "indices do not fit"},
+        {"an accessor offset that wraps",
+         [](json& d) { d["accessors"][0]["byteOffset"] = 18446744073709551600ULL; }, "positions do not fit"},
+        {"a view past its buffer", [](json& d) { d["bufferViews"][0]["byteLength"] = 4096; }, "positions do not fit"},
+        {"a view in no buffer", [](json& d) { d["bufferViews"][1]["buffer"] = 7; }, "indices do not fit"},
+    };
+    for (const auto& c : cases) {
+        ModelFile file;
+        c.breakIt(file.doc);
+        for (const char* ext : {".gltf", ".glb"}) {
+            const std::string name = std::string("models/broken") + ext;
+            if (ext == std::string(".glb"))
+                file.WriteGlb(dir / name);
+            else
+                file.WriteGltf(dir / name);
+            std::string error;
+            // The reader may refuse it first, or this code: either way by the file's name, with no crash.
+            EXPECT_FALSE(Model::Read((dir / name).string(), name, error)) << c.name << ext;
+            EXPECT_NE(error.find(name), std::string::npos) << c.name << ext << ": " << error;
+            if (error.find("not a readable glTF file") == std::string::npos) {
+                EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ext << ": " << error;
+            }
+        }
+    }
+}
+
+// A file with no scene places every node that is no other node's child at
+// the top, and its children under it.
+TEST_F(ModelTest, AFileWithoutAScenePlacesItsTopNodes)
+{
+    ModelFile file;
+    file.doc.erase("scene");
+    file.doc.erase("scenes");
+    file.WriteGltf(dir / "models" / "NoScene.gltf");
+    std::string error;
+    auto model = Model::Read((dir / "models" / "NoScene.gltf").string(), "models/NoScene.gltf", error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->Nodes().size(), 2u);
+    EXPECT_EQ(model->Nodes()[0].name, "Pad");
+    EXPECT_EQ(model->Nodes()[0].parent, -1);
+    EXPECT_EQ(model->Nodes()[1].name, "Lid");
+    EXPECT_EQ(model->Nodes()[1].parent, 0);
+}
+
 TEST_F(ModelTest, AModelFileIsATemplateThatScenesCanPlace)
 {
     ModelFile file;
