@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -227,12 +228,22 @@ Shape ShapeOf(sqlite3* db, int& rc, std::string& why)
     std::vector<std::string> columns;
     if ((rc = Column(db, "SELECT name FROM pragma_table_info('preferences')", columns)) != SQLITE_OK)
         return Shape::Foreign;
-    if (columns == std::vector<std::string>{"key", "value"})
+    // A later version of the game may add columns beside these two; their
+    // values are still read and written.
+    auto has = [&](const char* c) { return std::find(columns.begin(), columns.end(), c) != columns.end(); };
+    if (has("key") && has("value"))
         return Shape::Ours;
-    std::string list;
-    for (const std::string& n : names)
-        list += (list.empty() ? "" : ", ") + n;
-    why = "it is not a preference store: it holds " + list;
+    auto joined = [](const std::vector<std::string>& parts) {
+        std::string list;
+        for (const std::string& n : parts)
+            list += (list.empty() ? "" : ", ") + n;
+        return list;
+    };
+    if (columns.empty())
+        why = "it is not a preference store: it holds " + joined(names);
+    else
+        why = "it is not a preference store: its preferences table has the columns " + joined(columns) +
+              ", not key and value";
     return Shape::Foreign;
 }
 

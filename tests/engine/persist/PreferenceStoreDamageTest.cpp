@@ -476,3 +476,42 @@ TEST_F(PreferenceStoreTest, DiskFillingUpMidRunKeepsWritesUntilThereIsRoom)
     EXPECT_EQ(store.GetInt("CurrentMoney", 0), 3);
     EXPECT_EQ(store.GetString(Key(49)), std::string(2000, 'x'));
 }
+
+// A store a later version of the game wrote, with a column more in its
+// table, is not damage: its values are read, and this version's writes go
+// beside the later version's column without touching it.
+TEST_F(PreferenceStoreTest, StoreWithALaterVersionsColumnKeepsItsValues)
+{
+    BuildStore(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE preferences ADD COLUMN written INTEGER; UPDATE preferences SET written = 5 "
+                           "WHERE key = 'key0001';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    log.Clear();
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(store.Count(), static_cast<size_t>(KEYS));
+    EXPECT_EQ(store.GetString(Key(7)), ValueOf(7));
+    EXPECT_TRUE(store.SetInt("CurrentMoney", 77));
+    EXPECT_TRUE(store.SetString(Key(1), "changed"));
+    EXPECT_TRUE(store.Flush());
+    store.Close();
+    EXPECT_TRUE(MovedAside(folder).empty());
+
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value, written FROM preferences WHERE key = 'key0001'", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "changed");
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 5);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetInt("CurrentMoney", 0), 77);
+}
