@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText)
+[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText Model)
 
 if [ $build -eq 1 ]; then
   cxx=$(command -v clang++-14 || command -v clang++ || true)
@@ -60,6 +60,7 @@ seeds() {
     SaveDocument) echo "fuzz/corpus/SaveDocument" ;;
     InputScript) echo "fuzz/corpus/InputScript" ;;
     RichText) echo "fuzz/corpus/RichText" ;;
+    Model) echo "fuzz/corpus/Model assets/models" ;;
     *) echo "fuzz.sh: no target named $1" >&2; return 1 ;;
   esac
 }
