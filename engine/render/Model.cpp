@@ -151,6 +151,8 @@ std::unique_ptr<Model> Model::Read(const std::string& file, const std::string& n
     }
     const bool ok = binary ? loader.LoadBinaryFromFile(&gm, &err, &warn, file)
                            : loader.LoadASCIIFromFile(&gm, &err, &warn, file);
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r' || err.back() == ' '))
+        err.pop_back(); // the reader ends its messages with a line break
     if (!ok) {
         error = name + ": not a readable glTF file: " + (err.empty() ? "unknown error" : err);
         return nullptr;

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Model.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/AssetPaths.h"
@@ -142,8 +144,8 @@ private:
                 Add(file, where, error);
             else if (!fs::is_regular_file(target))
                 Add(file, where, "names \"" + text + "\", which is not in the content folder");
-            else if (target.extension() == ".png")
-                SpriteBorder(text, target);
+            else
+                Media(text, target);
         } else if (value.is_object()) {
             for (auto it = value.begin(); it != value.end(); ++it)
                 Files(file, *it, where + "/" + Escape(it.key()));
@@ -153,12 +155,46 @@ private:
         }
     }
 
-    // An image's nine-slice border file, when it has one, must hold a border
-    // that fits the image (checked once per image).
-    void SpriteBorder(const std::string& name, const fs::path& image)
+    // A model, sound or image that content names must read as one, as the
+    // game reads it (each file checked once, however often it is named).
+    void Media(const std::string& name, const fs::path& file)
     {
-        if (!checkedImages.insert(name).second)
+        if (!checkedMedia.insert(name).second)
             return;
+        const std::string ext = file.extension().string();
+        std::string error;
+        if (ext == ".gltf" || ext == ".glb") {
+            // Read afresh: the game's cache may hold a model of that name from another folder. The meshes it
+            // adds to the mesh library point at its materials, so it is kept for the run.
+            static std::vector<std::unique_ptr<engine::Model>> read;
+            if (auto model = engine::Model::Read(file.string(), name, error))
+                read.push_back(std::move(model));
+            else
+                AddMessage(name, error);
+        } else if (ext == ".ogg" || ext == ".wav" || ext == ".flac") {
+            const engine::AudioClipLoad load = engine::AudioClip::FromFile(file);
+            if (!load.clip)
+                AddMessage(name, Named(load.error, file, name));
+        } else if (ext == ".png") {
+            engine::PixelImage pixels;
+            if (!engine::ReadImage(file.string(), pixels, &error))
+                Add(name, {}, error);
+            else
+                SpriteBorder(name, file, pixels);
+        }
+    }
+
+    // `message` with the file's full path at its start replaced by its name in the content folder.
+    static std::string Named(const std::string& message, const fs::path& file, const std::string& name)
+    {
+        const std::string full = file.generic_string();
+        return message.rfind(full, 0) == 0 ? name + message.substr(full.size()) : message;
+    }
+
+    // An image's nine-slice border file, when it has one, must hold a border
+    // that fits the image.
+    void SpriteBorder(const std::string& name, const fs::path& image, const engine::PixelImage& pixels)
+    {
         fs::path border = image;
         border.replace_extension(".json");
         if (!fs::is_regular_file(border))
@@ -167,12 +203,7 @@ private:
         std::ifstream in(border, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        engine::PixelImage pixels;
         std::string error;
-        if (!engine::ReadImage(image.string(), pixels, &error)) {
-            Add(name, {}, error);
-            return;
-        }
         engine::Vec4 value;
         if (!engine::UiSprites::ParseBorder(text.str(), pixels.width, pixels.height, value, error))
             Add(sidecar.generic_string(), "/border", error);
@@ -396,10 +427,13 @@ private:
             Add(file, where, "the model file \"" + model + "\" is not in the content folder");
             return;
         }
+        Media(model, path);
         if (path.extension() != ".gltf")
             return; // a binary model is checked by its loader
-        if (!ReadJson(fs::relative(path, root).generic_string(), doc))
-            return;
+        std::ifstream in(path, std::ios::binary);
+        doc = json::parse(in, nullptr, false);
+        if (doc.is_discarded())
+            return; // the model check reports it, once
         for (const char* list : {"meshes", "nodes"})
             if (doc.contains(list))
                 for (const json& m : doc[list])
@@ -457,7 +491,7 @@ private:
 
     fs::path root;
     std::vector<ContentProblem> problems;
-    std::set<std::string> checkedImages;
+    std::set<std::string> checkedMedia;
     std::map<std::string, bool> fragmentTemplates; // template -> its root carries a Gem
     std::map<const engine::DataAsset*, std::string> assetFiles;
     std::map<const engine::TypeInfo*, std::vector<std::string>> configs;

@@ -133,6 +133,11 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
                            {"components", json::array({{{"class", "Activator"},
                                                         {"fields", {{"border", {{"object", 424242}}}}}}})}});
     });
+    // Models, sounds and images that do not read as what they are: each named once.
+    fs::resize_file(dir / "models/Boulder.bin", 10);
+    fs::resize_file(dir / "models/Amethyst.gltf", 100);
+    fs::resize_file(dir / "sounds/cart.ogg", 300);
+    std::ofstream(dir / "sprites/ui/handle_iron.png", std::ios::trunc) << "not an image";
     json current = Read(gameplay);
     const bool hasShop = FindComponent(current, "UpgradePub").second != nullptr;
     if (hasShop) {
@@ -168,6 +173,13 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
     };
     for (const std::string& e : expected)
         EXPECT_NE(found.find(e), std::string::npos) << "missing: " << e << "\nfound:\n" << found;
+    for (const char* e : {"\nmodels/Boulder.gltf: not a readable glTF file: ", "\nmodels/Amethyst.gltf: not a readable",
+                          "\nsounds/cart.ogg: cannot be decoded", "\nsprites/ui/handle_iron.png: cannot read "}) {
+        const std::string lines = "\n" + found;
+        const size_t at = lines.find(e);
+        EXPECT_NE(at, std::string::npos) << "missing: " << e << "\nfound:\n" << found;
+        EXPECT_EQ(lines.find(e, at + 1), std::string::npos) << "named twice: " << e << "\nfound:\n" << found;
+    }
     EXPECT_EQ(found.find("Miner.gltf\" has no mesh or node named \"Head\""), std::string::npos) << found;
     EXPECT_EQ(found.find("Miner.gltf\" has no mesh or node named \"Head\""), std::string::npos) << found;
     if (hasShop) {
