@@ -10,6 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/Paths.h"
+
 namespace {
 
 constexpr double FRAMES_PER_SECOND = 60.0;
@@ -158,8 +160,10 @@ namespace fs = std::filesystem;
 
 std::string Quote(const fs::path& p) { return "\"" + p.string() + "\""; }
 
-// The folder a file named on the command line is written into must be there.
-std::string CheckOutputFolder(const char* option, const std::string& file)
+// The folder a file named on the command line is written into must be
+// there, and must not be the data folder, whose files are the player's
+// progress (a dump written over the store would lose it).
+std::string CheckOutputFolder(const char* option, const std::string& file, const fs::path& dataDir)
 {
     const fs::path folder = fs::path(file).parent_path();
     std::error_code ec;
@@ -167,6 +171,8 @@ std::string CheckOutputFolder(const char* option, const std::string& file)
         return std::string(option) + ": " + Quote(file) + " is a folder, not a file";
     if (!folder.empty() && !fs::is_directory(folder, ec))
         return std::string(option) + ": the folder of " + Quote(file) + " does not exist";
+    if (fs::equivalent(folder.empty() ? fs::path(".") : folder, dataDir, ec))
+        return std::string(option) + ": " + Quote(file) + " is in the data folder, where the game keeps progress";
     return {};
 }
 
@@ -182,11 +188,12 @@ std::string CheckPaths(const CommandLine& options)
         if (!fs::is_regular_file(folder / "scenes" / "build.json", ec))
             return "--assets: " + Quote(folder) + " is not a content folder: it has no scenes/build.json";
     }
+    const fs::path dataDir = options.dataDir.empty() ? engine::Paths::DataDir() : fs::path(options.dataDir);
     for (const ScreenshotRequest& shot : options.screenshots)
-        if (std::string error = CheckOutputFolder("--screenshot", shot.file); !error.empty())
+        if (std::string error = CheckOutputFolder("--screenshot", shot.file, dataDir); !error.empty())
             return error;
     if (!options.dumpStateFile.empty())
-        if (std::string error = CheckOutputFolder("--dump-state", options.dumpStateFile); !error.empty())
+        if (std::string error = CheckOutputFolder("--dump-state", options.dumpStateFile, dataDir); !error.empty())
             return error;
     // Last, as it makes the data folder when it is not there yet.
     if (!options.dataDir.empty()) {

@@ -136,6 +136,11 @@ TEST(CommandLine, CheckPathsNamesTheOptionAndThePath)
         {{"--screenshot", "1:" + d + "/no/a.png"}, "--screenshot: the folder of \"" + d + "/no/a.png\" does not exist"},
         {{"--screenshot", "1:" + d + "/content"}, "--screenshot: \"" + d + "/content\" is a folder"},
         {{"--dump-state", d + "/no/s.json"}, "--dump-state: the folder of \"" + d + "/no/s.json\" does not exist"},
+        // A dump or picture over the progress store would lose it.
+        {{"--data-dir", d + "/content", "--dump-state", d + "/content/../content/prefs.db"},
+         "--dump-state: \"" + d + "/content/../content/prefs.db\" is in the data folder"},
+        {{"--data-dir", d + "/content", "--screenshot", "0:" + d + "/content/a.png"},
+         "--screenshot: \"" + d + "/content/a.png\" is in the data folder"},
     };
     for (const auto& c : cases) {
         const ParseResult r = ParseCommandLine(c.args);
