@@ -56,7 +56,17 @@ void Keep(engine::Ref<T>& ref, engine::World& world)
 
 bool Autoplay::Refresh()
 {
-    // A restart replaces the gameplay scene: every reference is found again.
+    // A restart replaces the gameplay scene: every reference is found again,
+    // and the round starts over with a new miner that has seen no press (a
+    // press held across the restart is let go, to be made again).
+    if (!miner && holding && button) {
+        button->OnPointerUp();
+        holding = false;
+    }
+    if (!miner) {
+        SetGoal(Goal::Mine);
+        wasInMine = minedThisPass = false;
+    }
     Keep(miner, world);
     Keep(stack, world);
     Keep(button, world);
