@@ -8,23 +8,63 @@
 //   long made = allocations.load();
 //
 // `counting` can switch the count off around set-up work.
+//
+// To find where counted allocations come from, run the benchmark with
+// MINER_ALLOC_TRACE=FILE: each one counted writes its size and a backtrace
+// to FILE; bench/alloc_summary.py groups them by caller.
 
 // The replaced operator new pairs malloc with free; GCC cannot see that.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<long> allocations{0};
 bool counting = true;
+
+// Writes the size and the call stack of a counted allocation to the file
+// MINER_ALLOC_TRACE names, if it does; allocations of the tracing itself
+// are not traced.
+void TraceAllocation(std::size_t n)
+{
+    thread_local bool inside = false;
+    if (inside)
+        return;
+    inside = true;
+    static const int fd = [] {
+        const char* path = std::getenv("MINER_ALLOC_TRACE");
+        return path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    }();
+    if (fd < 0) {
+        inside = false;
+        return;
+    }
+    void* frames[32];
+    const int k = backtrace(frames, 32);
+    char head[64];
+    const int len = std::snprintf(head, sizeof head, "== alloc %zu\n", n);
+    if (write(fd, head, static_cast<std::size_t>(len)) < 0) {
+        inside = false;
+        return;
+    }
+    backtrace_symbols_fd(frames, k, fd);
+    inside = false;
+}
 } // namespace
 
 void* operator new(std::size_t n)
 {
-    if (counting)
+    if (counting) {
         allocations.fetch_add(1, std::memory_order_relaxed);
+        TraceAllocation(n);
+    }
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
@@ -35,8 +75,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 // Over-aligned types (scene objects, through their transform) come here.
 void* operator new(std::size_t n, std::align_val_t alignment)
 {
-    if (counting)
+    if (counting) {
         allocations.fetch_add(1, std::memory_order_relaxed);
+        TraceAllocation(n);
+    }
     const std::size_t a = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (n + a - 1) / a * a; // aligned_alloc wants a multiple
     if (void* p = std::aligned_alloc(a, rounded ? rounded : a))

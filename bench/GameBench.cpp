@@ -197,8 +197,11 @@ void BM_HeadlessFrame(benchmark::State& state)
 }
 BENCHMARK(BM_HeadlessFrame)->ArgName("play")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// The heap allocations of a frame of play, counted over 600 frames (the
-// program's other threads included: the store's writer, the sound mixer).
+// The heap allocations of a frame of play, counted over 3600 frames, a
+// minute: long enough for the bot to mine a full stack, sell it, collect the
+// money and buy (the program's other threads included: the store's writer,
+// the sound mixer). MINER_ALLOC_TRACE (AllocationCounter.h) shows where
+// they come from.
 void BM_FrameAllocations(benchmark::State& state)
 {
     Game game;
@@ -227,7 +230,7 @@ void BM_FrameAllocations(benchmark::State& state)
     state.counters["frames_that_allocate"] = static_cast<double>(allocating);
     state.counters["most_in_a_frame"] = static_cast<double>(worst);
 }
-BENCHMARK(BM_FrameAllocations)->ArgName("play")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_FrameAllocations)->ArgName("play")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 // A frame of play drawn offscreen at 720x1280 on the software renderer: the
 // frame's steps, then its drawing until GL has finished it. Arguments: the

@@ -73,6 +73,15 @@ void ParticleSystem::Stop(bool clear)
 
 void ParticleSystem::Clear() { particles.clear(); }
 
+void ParticleSystem::Rewind()
+{
+    Stop(true);
+    runTime = 0.0f;
+    emitCarry = 0.0f;
+    if (randomSeed != 0)
+        seeded = false;
+}
+
 void ParticleSystem::Emit(int count)
 {
     Reserve();

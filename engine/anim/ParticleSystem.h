@@ -58,6 +58,10 @@ public:
     void Play();
     void Stop(bool clear = false);
     void Clear();
+    // Back to how a new copy of the effect starts: stopped, nothing in the
+    // air, and with a fixed `randomSeed` the generator at its start again
+    // (for an effect used once more in place of a new copy).
+    void Rewind();
     // Emits `count` particles now, whether or not the effect plays.
     void Emit(int count);
     // Advances by `deltaTime` seconds of effect time (the frame does this

@@ -24,10 +24,13 @@ void SceneObject::SetActive(bool active)
 void SceneObject::UpdateActiveInHierarchy(bool parentActive)
 {
     // Parents before children, siblings in order; an explicit stack, so a
-    // hierarchy of any depth fits.
-    std::vector<std::pair<SceneObject*, bool>> stack{{this, parentActive}};
-    while (!stack.empty()) {
-        auto [o, parentOn] = stack.back();
+    // hierarchy of any depth fits. The stack is the world's: a walk that a
+    // hook starts works above `base` and leaves it as it found it.
+    auto& stack = world.activeWalk;
+    const size_t base = stack.size();
+    stack.emplace_back(this, parentActive);
+    while (stack.size() > base) {
+        const auto [o, parentOn] = stack.back();
         stack.pop_back();
         const bool now = parentOn && o->activeSelf;
         if (now != o->activeInHierarchy) {

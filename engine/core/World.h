@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -224,6 +225,10 @@ private:
     std::vector<FirstFrame> firstFrameScratch;
     bool activationOpen = false;
     std::vector<ObjectHandle> awaitingActivation;
+    // SceneObject::UpdateActiveInHierarchy's walk, kept so that activations
+    // do not allocate; a walk started from a hook stacks above the one that
+    // runs the hook.
+    std::vector<std::pair<SceneObject*, bool>> activeWalk;
 
     // What the open destroy batch has taken; kept between batches for the
     // capacity.

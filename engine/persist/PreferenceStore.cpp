@@ -536,10 +536,26 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    // A key's latest change: a value, or none for a deletion; `due` until
+    // it is committed.
+    struct Change {
+        bool due = false;
+        std::optional<Value> value;
+    };
     struct Batch {
         bool wipe = false;
-        std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>> changes;
-        bool Empty() const { return !wipe && changes.empty(); }
+        size_t due = 0; // entries of `changes` still to commit
+        // Entries stay once committed (no longer due) with their buffers, so
+        // that the next writes of the same keys allocate nothing.
+        std::unordered_map<std::string, Change, KeyHash, std::equal_to<>> changes;
+        bool Empty() const { return !wipe && due == 0; }
+        void Settle()
+        {
+            wipe = false;
+            due = 0;
+            for (auto& entry : changes)
+                entry.second.due = false;
+        }
     };
     enum class Op { Put, Erase, Wipe };
     struct Node {
@@ -628,17 +644,22 @@ private:
         Node* last = nullptr;
         for (n = oldest; n; last = n, n = n->next) {
             if (n->op == Op::Wipe) {
-                pending.changes.clear();
+                pending.Settle();
                 pending.wipe = true;
                 continue;
             }
             auto it = pending.changes.find(n->key);
             if (it == pending.changes.end())
                 it = pending.changes.try_emplace(n->key).first;
+            Change& change = it->second;
+            if (!change.due) {
+                change.due = true;
+                ++pending.due;
+            }
             if (n->op == Op::Put)
-                it->second = n->value;
+                change.value = n->value;
             else
-                it->second.reset();
+                change.value.reset();
         }
         last->next = returned.load(std::memory_order_relaxed);
         while (!returned.compare_exchange_weak(last->next, oldest, std::memory_order_release,
@@ -700,7 +721,7 @@ private:
         std::string error;
         const bool ok = Commit(pending, error);
         if (ok)
-            pending = Batch{};
+            pending.Settle();
         std::lock_guard lock(mutex);
         ++attempts;
         if (ok) {
@@ -755,12 +776,15 @@ private:
         if (rc == SQLITE_OK && batch.wipe)
             rc = Step(wipeStmt);
         for (auto it = batch.changes.begin(); rc == SQLITE_OK && it != batch.changes.end(); ++it) {
-            sqlite3_stmt* stmt = it->second ? upsertStmt : deleteStmt;
+            const Change& change = it->second;
+            if (!change.due)
+                continue;
+            sqlite3_stmt* stmt = change.value ? upsertStmt : deleteStmt;
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             BindText(stmt, 1, it->first);
-            if (it->second)
-                BindValue(stmt, 2, *it->second);
+            if (change.value)
+                BindValue(stmt, 2, *change.value);
             rc = Step(stmt);
         }
         // With synchronous=FULL the commit has reached the disk when it returns.

@@ -19,6 +19,7 @@
 #include "game/economy/Stacking.h"
 #include "game/mining/Activator.h"
 #include "game/mining/Constants.h"
+#include "game/mining/EffectPool.h"
 #include "game/mining/Gem.h"
 #include "game/mining/Mineral.h"
 #include "game/mining/Pickaxe.h"
@@ -60,6 +61,24 @@ void ChangingArea::OnFirstFrame()
         if (SceneObject* p = point.Get())
             pathVectors.push_back(p->GetTransform().Position());
 }
+
+namespace {
+
+// A puff's own effect lasts five seconds at most; the rest of it runs out by
+// itself. Not when the copy has been handed out again meanwhile.
+Routine EndPuff(EffectPool& pool, EffectPool::Run puff)
+{
+    const SceneObject* root = puff.Get();
+    const Ref<ParticleSystem> own = root ? root->GetComponent<ParticleSystem>() : nullptr;
+    co_await WaitSeconds{5.0f};
+    if (ParticleSystem* effect = own.Get(); effect && pool.IsLatest(puff))
+        effect->Stop(true);
+}
+
+} // namespace
+
+ChangingArea::ChangingArea() = default;
+ChangingArea::~ChangingArea() = default;
 
 void ChangingArea::OnTriggerEnter(BoxCollider&)
 {
@@ -112,12 +131,14 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
 
     if (intoCartParticle.asset) {
         const Vec3 at = gemParent ? gemParent->GetTransform().Position() : GetTransform().Position();
-        if (SceneObject* burst = intoCartParticle.asset->Instantiate(at, Quat::Identity(), nullptr)) {
-            if (SceneObject* cart = gemCart.Get())
-                burst->GetTransform().SetParent(&cart->GetTransform(), true);
-            if (ParticleSystem* effect = burst->GetComponent<ParticleSystem>())
-                Destroy(effect, 5.0f);
-        }
+        // It rides with the cart; its copy goes back to the pool when it is done.
+        if (!cartPuffs)
+            cartPuffs = std::make_unique<EffectPool>();
+        SceneObject* cart = gemCart.Get();
+        const EffectPool::Run puff =
+            cartPuffs->Take(*intoCartParticle.asset, at, Quat::Identity(), cart ? &cart->GetTransform() : nullptr);
+        if (puff.Get())
+            StartRoutine(EndPuff(*cartPuffs, puff));
     }
 
     Gem* gem = stack->gemList.back().Get();
@@ -127,14 +148,17 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
         Log::Warning(this, "no gemEntryPos; crystals land on gemParent");
     else if (SceneObject* entry = gemEntryPos[static_cast<size_t>(i)].Get())
         landing = entry->GetTransform().Position();
-    Ref<Gem> jumping = gem;
+    // One jump at a time (see above), so the jump's stack and crystal can
+    // wait for its landing here.
+    cartJumpStack = playerStacking;
+    cartJumpGem = gem;
     cartJump = Tweens::Jump(gem->GetTransform(), landing, gem->jumpPower, 1, gem->tweenTime)
                    .SetEase(gem->jumpEase)
                    .SetOwner(this)
-                   .OnComplete([this, playerStacking, jumping] {
+                   .OnComplete([this] {
                        cartJump = Tween{};
-                       curGem = jumping;
-                       CrystalInCart(playerStacking);
+                       curGem = cartJumpGem;
+                       CrystalInCart(cartJumpStack);
                    });
     co_await WaitSeconds{0.03f};
 }

@@ -10,6 +10,7 @@
 // (UpgradePub, on a purchase); UpgradePub reads it, TutorialManager reads
 // moneyDeployed and bundlesMade.
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -31,6 +32,9 @@ class UiManager;
 class ChangingArea : public ServiceDependencyBehaviour<ChangingArea> {
     ENGINE_OBJECT(ChangingArea)
 public:
+    ChangingArea();
+    ~ChangingArea() override;
+
     // A collected bundle's value.
     void AddMoney(int value);
     // A purchase's price; the balance keeps the fraction, the store does not.
@@ -74,6 +78,13 @@ private:
     int Multiplier() const;
 
     engine::Tween cartJump; // the crystal in the air to the cart, while it flies
+    // The puffs of crystals dropping into the cart, reused once ended (made
+    // with the first puff).
+    std::unique_ptr<EffectPool> cartPuffs;
+    // The stack and the crystal of that jump, for its landing callback (kept
+    // here so the callback captures only the area and fits its own storage).
+    engine::Ref<Stacking> cartJumpStack;
+    engine::Ref<Gem> cartJumpGem;
     std::vector<int> valueScratch;
     std::vector<int> bundleScratch;
 };

@@ -110,11 +110,12 @@ void Gem::Pulse()
     if (pickedUp)
         return; // on its way to the stack, on it, or gone on from there
     PulseTween.Kill();
-    const Vec3 rest = restScale;
-    PulseTween = Tweens::Scale(GetTransform(), rest * 1.7f, 0.3f)
+    // The callbacks capture the crystal alone, so that they fit in the
+    // callback's own storage; the resting scale is fixed from the first frame on.
+    PulseTween = Tweens::Scale(GetTransform(), restScale * 1.7f, 0.3f)
                      .SetEase(Ease::InElastic)
                      .SetOwner(this)
-                     .OnComplete([this, rest] { PulseTween = Tweens::Scale(GetTransform(), rest, 0.3f).SetOwner(this); });
+                     .OnComplete([this] { PulseTween = Tweens::Scale(GetTransform(), restScale, 0.3f).SetOwner(this); });
 }
 
 void Gem::OnFirstFrame()
@@ -189,10 +190,11 @@ void Gem::MoveToPoint(Vec3 position, bool isRight)
     const Vec3 ground{minerPos.x, here.y, minerPos.z};
 
     flightReacted = false;
+    flightGround = ground;
     DragTween = Tweens::Path(GetTransform(), {ground, position}, tweenTime, PathType::Linear, PathMode::Full3D, 10)
                     .SetEase(jumpEase)
                     .SetOwner(this)
-                    .OnStart([this, ground] { ConfigureTrail(ground); })
+                    .OnStart([this] { ConfigureTrail(flightGround); })
                     .OnWaypoint([this](int index) {
                         if (index == 1)
                             EndTrail();

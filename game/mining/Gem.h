@@ -96,6 +96,9 @@ private:
 
     // A flight reacts to the miner walking once, however many updates follow.
     bool flightReacted = false;
+    // Where the current flight starts, over the miner's feet (read by its
+    // start callback, which captures only the crystal).
+    engine::Vec3 flightGround;
     // Given to the stack and not sent back home since.
     bool pickedUp = false;
 };

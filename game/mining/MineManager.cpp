@@ -235,11 +235,17 @@ Routine MineManager::StartAnimation(Ref<Gem> targetGem)
     Gem* g = targetGem.Get();
     if (!g || !particle.asset)
         co_return;
-    SceneObject* burst =
-        particle.asset->Instantiate(g->GetTransform().Position() + Vec3{0, 1, 0}, Quat::Identity(), nullptr);
-    if (burst)
-        if (ParticleSystem* effect = burst->GetComponent<ParticleSystem>())
-            Destroy(effect, 0.1f);
+    // The burst's own effect shows for a tenth of a second at most; the rest
+    // of it runs out by itself, and the copy goes back to the pool then.
+    const EffectPool::Run run =
+        bursts.Take(*particle.asset, g->GetTransform().Position() + Vec3{0, 1, 0}, Quat::Identity());
+    const SceneObject* burst = run.Get();
+    if (!burst)
+        co_return;
+    const Ref<ParticleSystem> own = burst->GetComponent<ParticleSystem>();
+    co_await WaitSeconds{0.1f};
+    if (ParticleSystem* effect = own.Get(); effect && bursts.IsLatest(run))
+        effect->Stop(true);
 }
 
 int MineManager::GetRandoms(const Mineral& gem) { return Random::Range(gem.minCount, gem.maxCount + 1); }

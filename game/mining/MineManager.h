@@ -19,6 +19,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/core/ServiceDependencyBehaviour.h"
 #include "game/economy/EconomyFwd.h"
+#include "game/mining/EffectPool.h"
 #include "game/mining/MineRules.h"
 
 namespace engine {
@@ -57,6 +58,8 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> dirtTails; // trails registered by flying crystals
 
 private:
+    // The bursts over chosen crystals, reused once they have ended.
+    EffectPool bursts;
     engine::Routine StartAnimation(engine::Ref<Gem> targetGem);
     int GetRandoms(const Mineral& gem);
     void LayStraightRow(const Mineral& m, engine::Vec3 base, int count);

@@ -7,6 +7,7 @@
 // its name.
 
 class Activator;
+class EffectPool;
 class Gem;
 class Pickaxe;
 class PlayerController;

@@ -74,8 +74,23 @@ public:
     }
 };
 
+// Switches another object on or off when it comes to life.
+class Switcher : public Recorder {
+    ENGINE_OBJECT(Switcher)
+public:
+    Ref<SceneObject> target;
+    bool on = true;
+    void OnEnable() override
+    {
+        Recorder::OnEnable();
+        if (SceneObject* t = target.Get())
+            t->SetActive(on);
+    }
+};
+
 } // namespace
 
+ENGINE_DEFINE_TYPE(Switcher, Recorder) {}
 ENGINE_DEFINE_TYPE(Leaver, Component) {}
 ENGINE_DEFINE_TYPE(Killer, Component) {}
 ENGINE_DEFINE_TYPE(Spawner, Component) {}
@@ -156,6 +171,56 @@ TEST_F(Lifecycle, InactiveObjectDefersCreationUntilActivated)
     EXPECT_TRUE(Take().empty()) << "a disabled component is not enabled with its object";
     r->SetEnabled(true);
     EXPECT_EQ(Take(), (V{"c.enable"}));
+}
+
+// An activation walk that a hook starts runs to its end inside the hook, and
+// the walk that ran the hook then goes on with the rest of its own tree.
+TEST_F(Lifecycle, AnActivationStartedByAHookFinishesBeforeTheOuterOneGoesOn)
+{
+    auto tree = [&](const char* name, SceneObject* parent) {
+        SceneObject* o = Make(name);
+        if (parent)
+            o->GetTransform().SetParent(&parent->GetTransform());
+        return o;
+    };
+    SceneObject* a = tree("a", nullptr);
+    SceneObject* a1 = tree("a1", a);
+    SceneObject* a11 = tree("a11", a1);
+    SceneObject* a2 = tree("a2", a);
+    SceneObject* x = tree("x", nullptr);
+    SceneObject* x1 = tree("x1", x);
+    SceneObject* x2 = tree("x2", x);
+    SceneObject* y = tree("y", nullptr);
+    a->SetActive(false);
+    x->SetActive(false);
+    Add(a, "a");
+    auto* s = a1->AddComponent<Switcher>();
+    s->tag = "a1";
+    s->target = x;
+    Add(a11, "a11");
+    Add(a2, "a2");
+    Add(x, "x");
+    auto* t = x1->AddComponent<Switcher>();
+    t->tag = "x1";
+    t->target = y; // already on: nothing more to walk
+    Add(x2, "x2");
+    Add(y, "y");
+    Take();
+
+    a->SetActive(true);
+    EXPECT_EQ(Take(), (V{"a.create", "a.enable", "a1.create", "a1.enable", "x.create", "x.enable", "x1.create",
+                         "x1.enable", "x2.create", "x2.enable", "a11.create", "a11.enable", "a2.create", "a2.enable"}));
+    for (SceneObject* o : {a, a1, a11, a2, x, x1, x2, y})
+        EXPECT_TRUE(o->ActiveInHierarchy()) << o->Name();
+
+    // The same walk switching a tree off from inside.
+    s->on = false;
+    a->SetActive(false);
+    Take();
+    a->SetActive(true);
+    EXPECT_EQ(Take(), (V{"a.enable", "a1.enable", "x.disable", "x1.disable", "x2.disable", "a11.enable", "a2.enable"}));
+    EXPECT_FALSE(x2->ActiveInHierarchy());
+    EXPECT_TRUE(a2->ActiveInHierarchy());
 }
 
 TEST_F(Lifecycle, DeferredDestroyRunsAtEndOfFrameAndEmptiesReferences)

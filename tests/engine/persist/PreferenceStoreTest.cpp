@@ -175,6 +175,33 @@ TEST_F(PreferenceStoreTest, QuickRunsOfWritesEndInTheirLastState)
     EXPECT_EQ(store.Count(), 4u);
 }
 
+// The worker keeps what it committed for the next writes of the same keys;
+// a later commit must carry only what changed since, or a wiped or deleted
+// key would come back with its old value.
+TEST_F(PreferenceStoreTest, ACommitCarriesOnlyWhatChangedSinceTheLastOne)
+{
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    store.SetInt("a", 1);
+    store.SetString("save", std::string(200, 's'));
+    ASSERT_TRUE(store.Flush());
+    store.DeleteAll();
+    ASSERT_TRUE(store.Flush());
+    store.SetInt("b", 2);
+    ASSERT_TRUE(store.Flush());
+    store.SetString("save", "short");
+    store.DeleteKey("b");
+    ASSERT_TRUE(store.Flush());
+    store.SetInt("c", 3);
+    store.Close();
+
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_EQ(store.GetString("save"), "short");
+    EXPECT_EQ(store.GetInt("c", 0), 3);
+    EXPECT_EQ(store.Count(), 2u);
+}
+
 // Values another program (or an older build) left in the file, beyond what
 // the typed reads can return.
 TEST_F(PreferenceStoreTest, OutOfRangeNumbersReadClampedWithOneWarningPerKey)

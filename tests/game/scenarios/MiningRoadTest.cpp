@@ -548,13 +548,15 @@ TEST_F(MiningTest, ALandedCrystalSwapsItsEffectsAndThePulseEndsAtItsOwnScale)
     EXPECT_LE(sparkle->simulationSpeed, 0.6f);
     Step(60);
     EXPECT_TRUE(Near(g->GetTransform().LocalScale(), Vec3{0.5f, 0.5f, 0.5f})); // its own scale
-    // The burst shown over the crystal keeps its object; its effect is gone.
+    // The burst shown over the crystal was cut short a tenth of a second in
+    // (its particles would live five seconds); its copy stays for the next.
     SceneObject* burst = nullptr;
     for (const auto& o : world.Objects())
         if (o->Name() == "Burst")
             burst = o.get();
     ASSERT_NE(burst, nullptr);
-    EXPECT_EQ(burst->GetComponent<ParticleSystem>(), nullptr);
+    ASSERT_NE(burst->GetComponent<ParticleSystem>(), nullptr);
+    EXPECT_FALSE(burst->GetComponent<ParticleSystem>()->IsAlive());
 }
 
 // With short swings and flights the zone's pulse overlaps the flight, or
