@@ -58,6 +58,8 @@ public:
     void Play();
     void Stop(bool clear = false);
     void Clear();
+    // Makes room for `maxParticles` now rather than at the first Play.
+    void ReserveParticles() { Reserve(); }
     // Back to how a new copy of the effect starts: stopped, nothing in the
     // air, and with a fixed `randomSeed` the generator at its start again
     // (for an effect used once more in place of a new copy).

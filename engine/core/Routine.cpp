@@ -307,7 +307,7 @@ void RoutineScheduler::StopAllOf(ObjectHandle owner)
         ownerScratch.swap(one);
 }
 
-void RoutineScheduler::StopAllOf(std::vector<ObjectHandle> owners)
+void RoutineScheduler::StopAllOf(std::vector<ObjectHandle>&& owners)
 {
     std::sort(owners.begin(), owners.end());
     owners.erase(std::unique(owners.begin(), owners.end()), owners.end());

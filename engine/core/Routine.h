@@ -152,8 +152,9 @@ public:
     RoutineId Start(Routine routine, ObjectHandle owner);
     void Stop(RoutineId id);
     void StopAllOf(ObjectHandle owner);
-    // Every routine of any of these owners (sorted here), in one pass.
-    void StopAllOf(std::vector<ObjectHandle> owners);
+    // Every routine of any of these owners, in one pass; the list is sorted
+    // and cleared of repeats in place (its storage stays the caller's).
+    void StopAllOf(std::vector<ObjectHandle>&& owners);
     bool IsRunning(RoutineId id) const;
     size_t Count() const;
 

@@ -31,6 +31,7 @@ class Component;
 class Object;
 class Scene;
 class SceneObject;
+class Transform;
 class World;
 
 struct Time {
@@ -238,8 +239,19 @@ private:
         std::vector<std::unique_ptr<Component>> alone;   // destroyed without their object
         std::vector<SceneObject*> objects;
         std::vector<ObjectHandle> routineOwners;
+        std::vector<ObjectHandle> stopping; // routineOwners while their routines stop
         std::vector<SceneObject*> freeing;
     } doomed;
+    // DestroyBatch::DestroyTree's walk, kept so that destroying allocates
+    // nothing once these have grown: an object being visited, and the
+    // children it had when the walk reached it (a range of destroyChildren).
+    // A walk started from a destroy step works above the one that ran it.
+    struct DestroyVisit {
+        SceneObject* object;
+        size_t first, end, next;
+    };
+    std::vector<DestroyVisit> destroyWalk;
+    std::vector<Transform*> destroyChildren;
 
     struct PendingDestroy {
         ObjectHandle target;

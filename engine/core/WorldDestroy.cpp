@@ -71,26 +71,30 @@ void World::DestroyBatch::Add(Object* target)
 void World::DestroyBatch::DestroyTree(SceneObject& root)
 {
     // Children go before their parent, each in sibling order. The walk keeps
-    // its own stack, so a hierarchy of any depth fits.
-    struct Visit {
-        SceneObject* object;
-        std::vector<Transform*> children; // as they were when the walk reached it
-        size_t next = 0;
-    };
-    std::vector<Visit> stack;
-    const auto enter = [this, &stack](SceneObject& o) {
+    // its own stack, so a hierarchy of any depth fits; the stack and the
+    // children lists are the world's, and a walk that a destroy step starts
+    // works above this one's and leaves them as it found them.
+    auto& stack = world.destroyWalk;
+    auto& children = world.destroyChildren;
+    const size_t base = stack.size();
+    const auto enter = [this, &stack, &children](SceneObject& o) {
         o.destroying = true;
         world.doomed.objects.push_back(&o);
-        stack.push_back({&o, o.GetTransform().Children()});
+        const std::vector<Transform*>& now = o.GetTransform().Children();
+        const size_t first = children.size();
+        children.insert(children.end(), now.begin(), now.end());
+        stack.push_back({&o, first, children.size(), first});
     };
     enter(root);
-    while (!stack.empty()) {
-        Visit& top = stack.back();
-        if (top.next < top.children.size()) {
-            enter(top.children[top.next++]->GetObject());
+    while (stack.size() > base) {
+        World::DestroyVisit& top = stack.back();
+        if (top.next < top.end) {
+            Transform* child = children[top.next++];
+            enter(child->GetObject());
             continue;
         }
         SceneObject& o = *top.object;
+        children.resize(top.first);
         stack.pop_back();
         for (size_t i = 0; i < o.components.size(); ++i)
             DestroyComponent(*o.components[i]);
@@ -120,9 +124,12 @@ void World::DestroyBatch::Close()
     for (;;) {
         // First: a routine's end may destroy more, which joins this batch.
         if (!d.routineOwners.empty()) {
-            std::vector<ObjectHandle> owners;
-            owners.swap(d.routineOwners);
-            world.routines.StopAllOf(std::move(owners));
+            // Both lists keep their storage: the ones stopping now are
+            // sorted in place, and what stopping them destroys gathers in
+            // the other.
+            d.stopping.clear();
+            d.stopping.swap(d.routineOwners);
+            world.routines.StopAllOf(std::move(d.stopping));
             continue;
         }
         if (d.components.empty() && d.alone.empty() && d.objects.empty())

@@ -1,5 +1,7 @@
 #include "engine/ui/TextLabel.h"
 
+#include <algorithm>
+
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"
 
@@ -31,6 +33,23 @@ TextLabel::Key TextLabel::CurrentKey(float width, float height) const
     return {fontSize, width, height, lineSpacing, minFontSize, alignment, bold, wrap, richText, bestFit};
 }
 
+void TextLabel::Reserve(size_t length)
+{
+    // A character or a glyph per byte at most.
+    const size_t room = std::max<size_t>(length, 24);
+    if (chars.capacity() >= room)
+        return;
+    chars.reserve(room);
+    quads.reserve(room);
+    laidOutText.reserve(room);
+}
+
+void TextLabel::OnAfterDeserialize()
+{
+    Graphic::OnAfterDeserialize();
+    Reserve(text.size());
+}
+
 const std::vector<GlyphQuad>& TextLabel::Layout(float width, float height)
 {
     const Key key = CurrentKey(width, height);
@@ -38,6 +57,8 @@ const std::vector<GlyphQuad>& TextLabel::Layout(float width, float height)
         return quads;
     laidOut = true;
     laidOutKey = key;
+    // Grown once to the text's length, not step by step while it fills.
+    Reserve(text.size());
     laidOutText = text;
     // Untagged characters take the label's colour when drawn, so a colour
     // change (a tween) never lays the text out again.

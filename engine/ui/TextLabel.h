@@ -21,6 +21,9 @@ public:
     TextLabel() { color = Color::Black(); }
 
     void Populate(UiMesh& mesh, const Rect& rect, const Affine2& toScreen, const GraphicPass& pass) override;
+    // Makes room for the text it was built with, so that a label first shown
+    // (or changed) in play lays out without allocating.
+    void OnAfterDeserialize() override;
     // The laid-out glyphs for a rectangle of `width` x `height` (what
     // Populate draws, relative to the rectangle's bottom left).
     const std::vector<GlyphQuad>& Layout(float width, float height);
@@ -48,6 +51,8 @@ private:
         bool operator==(const Key&) const = default;
     };
     Key CurrentKey(float width, float height) const;
+    // Room for texts of `length` bytes, and at least a counter's worth.
+    void Reserve(size_t length);
 
     std::string laidOutText;
     Key laidOutKey{};

@@ -69,10 +69,23 @@ void Stacking::GetSides()
     rightPos = p + r * offsetX;
 }
 
+void Stacking::OnCreate() { ReserveForLimit(); }
+
+void Stacking::ReserveForLimit()
+{
+    const size_t room = static_cast<size_t>(std::max(gemLimit, 0)) + 1;
+    if (gemList.capacity() >= room && entryScratch.capacity() >= room && rowSlots.capacity() >= room)
+        return;
+    gemList.reserve(room);
+    entryScratch.reserve(room);
+    rowSlots.reserve(room);
+}
+
 void Stacking::AddToStack(Gem* gem)
 {
     if (!gem)
         return;
+    ReserveForLimit();
     Transform& point = PointOf(stackingPoint, *this);
     gem->GetTransform().SetParent(&point, true);
     GetSides();

@@ -30,6 +30,7 @@ class UiManager;
 class Stacking : public ServiceDependencyBehaviour<Stacking> {
     ENGINE_OBJECT(Stacking)
 public:
+    void OnCreate() override;
     // Reserves the next slot and starts the crystal's flight to it.
     void AddToStack(Gem* gem);
     bool CheckIfStacked(const Gem* gemToCheck) const;
@@ -82,6 +83,8 @@ private:
     // The list as placement sees it, in a reused buffer.
     std::span<const StackRules::Entry> Entries();
     std::vector<StackRules::Entry> entryScratch;
+    // Room in the lists for a full stack (once more after the limit grows).
+    void ReserveForLimit();
 
     // The crystal placed last while it flies, and the counters before its
     // placement. Placements never overlap: the next one waits for a landing

@@ -124,6 +124,14 @@ void Gem::OnFirstFrame()
     cashedPos = GetTransform().Position();
     Transform* parent = GetTransform().Parent();
     cashedParent = parent ? &parent->GetObject() : nullptr;
+    // Room for the stack's look (its effects and its colour), made while the
+    // crystal is laid rather than in the frame it lands.
+    for (const auto& o : newParticles)
+        if (SceneObject* obj = o.Get())
+            if (ParticleSystem* effect = obj->GetComponent<ParticleSystem>())
+                effect->ReserveParticles();
+    if (UnifiedRenderer* renderer = unifiedRenderer.Get())
+        renderer->Reserve(1);
 }
 
 void Gem::FreeMiner()

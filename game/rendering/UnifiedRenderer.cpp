@@ -168,6 +168,28 @@ void UnifiedRenderer::ApplyPropertiesToBlock()
     ApplyBlock(false);
 }
 
+void UnifiedRenderer::Reserve(int entries)
+{
+    if (refused)
+        return;
+    materialProperties.reserve(materialProperties.size() + static_cast<size_t>(std::max(entries, 0)));
+    Renderer* renderer = GetRenderer();
+    if (!renderer)
+        return;
+    // A block keeps its storage when it is emptied, and so does a copy that
+    // an emptied block is copied over: fill each once, hand it over, then
+    // hand over what the list holds now.
+    UpdateListMembers();
+    for (MaterialPropertyBlock& block : propertyBlocks) {
+        block.SetFloat(0, 0.0f);
+        block.SetColor(0, Color::Clear());
+        block.SetVector(0, Vec4{});
+    }
+    SetAllBlocks();
+    UpdateListMembers();
+    ApplyBlock(false);
+}
+
 void UnifiedRenderer::UpdateListMembers()
 {
     // Emptied blocks keep their storage, so a rebuild after the first one does

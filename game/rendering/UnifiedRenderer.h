@@ -93,6 +93,11 @@ public:
     bool ContainsIdenticalData(const MaterialPropertyData& newData) const;
     // Rebuilds every block from the list and hands them to the renderer.
     void ApplyPropertiesToBlock();
+    // Makes room, now, for `entries` more entries and for a first float,
+    // colour and vector value in every slot's block, here and on the
+    // renderer, so that a first override set in play allocates nothing.
+    // Nothing drawn changes: the blocks handed over stay as they were.
+    void Reserve(int entries);
     void UpdatePropertyMaterialIndex(MaterialPropertyData& data, int index);
     // Editor command "Clear Unused Data".
     void ClearUnusedData() { ClearPropertyBlocks(); }

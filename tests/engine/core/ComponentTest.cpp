@@ -88,8 +88,22 @@ public:
     }
 };
 
+// Takes another object with it, at once, when it is destroyed.
+class Taker : public Recorder {
+    ENGINE_OBJECT(Taker)
+public:
+    Ref<SceneObject> target;
+    void OnDestroy() override
+    {
+        Recorder::OnDestroy();
+        if (SceneObject* t = target.Get())
+            GetObject().GetWorld().DestroyImmediate(t);
+    }
+};
+
 } // namespace
 
+ENGINE_DEFINE_TYPE(Taker, Recorder) {}
 ENGINE_DEFINE_TYPE(Switcher, Recorder) {}
 ENGINE_DEFINE_TYPE(Leaver, Component) {}
 ENGINE_DEFINE_TYPE(Killer, Component) {}
@@ -221,6 +235,46 @@ TEST_F(Lifecycle, AnActivationStartedByAHookFinishesBeforeTheOuterOneGoesOn)
     EXPECT_EQ(Take(), (V{"a.enable", "a1.enable", "x.disable", "x1.disable", "x2.disable", "a11.enable", "a2.enable"}));
     EXPECT_FALSE(x2->ActiveInHierarchy());
     EXPECT_TRUE(a2->ActiveInHierarchy());
+}
+
+// A destroy step that destroys another tree: that tree goes whole, children
+// first, inside the step, and the outer walk then goes on with its own.
+TEST_F(Lifecycle, ATreeDestroyedByADestroyStepGoesWholeBeforeTheOuterWalkGoesOn)
+{
+    auto tree = [&](const char* name, SceneObject* parent) {
+        SceneObject* o = Make(name);
+        if (parent)
+            o->GetTransform().SetParent(&parent->GetTransform());
+        return o;
+    };
+    SceneObject* a = tree("a", nullptr);
+    SceneObject* a1 = tree("a1", a);
+    SceneObject* a11 = tree("a11", a1);
+    SceneObject* a2 = tree("a2", a);
+    SceneObject* x = tree("x", nullptr);
+    SceneObject* x1 = tree("x1", x);
+    SceneObject* x11 = tree("x11", x1);
+    SceneObject* x2 = tree("x2", x);
+    (void)x11;
+    Add(a, "a");
+    auto* t = a1->AddComponent<Taker>();
+    t->tag = "a1";
+    t->target = x;
+    Add(a11, "a11");
+    Add(a2, "a2");
+    Add(x, "x");
+    Add(x1, "x1");
+    Add(x11, "x11");
+    Add(x2, "x2");
+    Take();
+
+    world.DestroyImmediate(a);
+    std::vector<std::string> destroyed;
+    for (const std::string& call : Take())
+        if (call.ends_with(".destroy"))
+            destroyed.push_back(call.substr(0, call.size() - 8));
+    EXPECT_EQ(destroyed, (V{"a11", "a1", "x11", "x1", "x2", "x", "a2", "a"}));
+    EXPECT_TRUE(world.Objects().empty());
 }
 
 TEST_F(Lifecycle, DeferredDestroyRunsAtEndOfFrameAndEmptiesReferences)

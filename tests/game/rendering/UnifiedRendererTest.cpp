@@ -278,6 +278,31 @@ TEST_F(UnifiedRendererTest, DiscardingOrDestroyingLeavesNoOverrideOnTheRenderer)
     EXPECT_TRUE(NoBlocks());
 }
 
+// Making room ahead (a crystal does it when it is laid) must leave the
+// renderer drawing exactly what the list says, with or without entries.
+TEST_F(UnifiedRendererTest, ReservingRoomChangesNothingDrawn)
+{
+    unified->Reserve(1);
+    EXPECT_TRUE(NoBlocks()) << "the room is made with values that must not stay on the renderer";
+    EXPECT_TRUE(Entries().empty());
+
+    unified->TrySetPropertyValue("_BaseColor", RED, 1);
+    unified->Reserve(2);
+    EXPECT_EQ(BlockColor(0), std::nullopt);
+    EXPECT_EQ(BlockColor(1), RED);
+    EXPECT_EQ(BlockColor(2), std::nullopt);
+    for (int slot = 0; slot < 3; ++slot) {
+        const MaterialPropertyBlock* block = renderer->PropertyBlock(slot);
+        if (!block)
+            continue;
+        EXPECT_TRUE(block->Floats().empty() && block->Vectors().empty()) << "slot " << slot;
+        EXPECT_EQ(block->Colors().size(), 1u) << "slot " << slot;
+    }
+    unified->TrySetPropertyValue("_BaseColor", BLUE, 0);
+    EXPECT_EQ(BlockColor(0), BLUE);
+    EXPECT_EQ(BlockColor(1), RED);
+}
+
 TEST_F(UnifiedRendererTest, MovingAnEntryToAnotherSlotMovesItsOverride)
 {
     unified->TrySetPropertyValue("_BaseColor", RED, 0);
