@@ -136,7 +136,8 @@ TEST_F(ContentValidatorTest, EachFaultOfABrokenCopyIsNamed)
     // Models, sounds and images that do not read as what they are: each named once.
     fs::resize_file(dir / "models/Boulder.bin", 10);
     fs::resize_file(dir / "models/Amethyst.gltf", 100);
-    fs::resize_file(dir / "sounds/cart.ogg", 300);
+    // (Not a cut Ogg file: the system's decoder leaks on one.)
+    std::ofstream(dir / "sounds/cart.ogg", std::ios::trunc) << "not a sound";
     std::ofstream(dir / "sprites/ui/handle_iron.png", std::ios::trunc) << "not an image";
     json current = Read(gameplay);
     const bool hasShop = FindComponent(current, "UpgradePub").second != nullptr;
