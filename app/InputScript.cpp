@@ -224,7 +224,8 @@ bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError&
     std::vector<InputEvent> events;
     int64_t lastFrame = 0;
     int lineNo = 0;
-    size_t start = 0;
+    // Some editors start a text file with a byte order mark; it is no part of the first line.
+    size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     auto fail = [&](InputScriptError e) {
         error = std::move(e);
         out.events.clear();

@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"unreleased press holds to the end", "3 press element MoveButton",
                  "180 press element MoveButton @1\n"},
         GoodCase{"same time, several targets", "1 press key Left\n1 press key Right\n",
-                 "60 press key Left @1\n60 press key Right @2\n"}),
+                 "60 press key Left @1\n60 press key Right @2\n"},
+        GoodCase{"a byte order mark before the first line", "\xEF\xBB\xBF" "1 tap key A\n",
+                 "60 press key A @1\n61 release key A @1\n"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n)
