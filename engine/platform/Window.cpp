@@ -56,8 +56,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     if (const char* env = std::getenv("MINER_GL_API"); env && std::strcmp(env, "gles") == 0)
         api = GraphicsApi::Gles30;
     // Hidden until its context is settled: a window opened again without
-    // MSAA never shows twice.
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    // MSAA never shows twice. (A browser's canvas is always there.)
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifndef __EMSCRIPTEN__
+    flags |= SDL_WINDOW_HIDDEN;
+#endif
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
