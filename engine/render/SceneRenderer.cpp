@@ -43,15 +43,24 @@ namespace {
 // [SECTION] Shaders: one source for "#version 330 core" and "#version 300 es",
 // its variants chosen by defines.
 
-// Lit, flat-shaded meshes are drawn from corners shared by their faces (a
-// software renderer shades each corner once, so this is a fraction of the
-// vertex work of a corner per face) and lit per fragment with the face's
-// normal from the screen derivatives of the world position. Smooth meshes
+// Lit, flat-shaded meshes of many faces to a corner (a crystal) are drawn
+// from the corners their faces share (a software renderer shades each corner
+// once, so this is a fraction of the vertex work of a corner per face) and
+// lit per fragment with the face's normal from the screen derivatives of the
+// world position. Those of few (a plane, whose fragments are many) are lit
+// per face in the vertex shader: each triangle's last corner carries its
+// face's normal, and the light reaches the fragments through flat outputs,
+// split into what the shadow leaves and what it takes away. Smooth meshes
 // are lit per fragment with interpolated normals. Fog comes from the
 // fragment's depth and place on the screen, and the shadow map's outermost
 // texels stay at the far depth, so places outside it read as lit without a
 // test.
 const char* VERTEX_SHADER = R"(
+#if defined(LIT) && defined(FLAT) && defined(FACE_DERIVATIVES)
+#define FACE_FROM_SCREEN
+#elif defined(LIT) && defined(FLAT)
+#define FACE_FROM_CORNER
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -70,9 +79,13 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float uShadowStrength;
-#if defined(LIT) && defined(FLAT)
+#if defined(FACE_FROM_SCREEN)
 out vec3 vWorld;
 flat out vec4 vColor;
+flat out vec3 vEmission;
+#elif defined(FACE_FROM_CORNER)
+flat out vec4 vAmbient; // what the shadow leaves, and the alpha
+flat out vec3 vDirect;  // what the shadow takes away
 flat out vec3 vEmission;
 #else
 out vec3 vNormal;
@@ -93,7 +106,7 @@ void main()
 #else
     vec4 p = vec4(aPosition, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-#if defined(DEPTH_ONLY) || (defined(LIT) && defined(FLAT))
+#if defined(DEPTH_ONLY) || defined(FACE_FROM_SCREEN)
     // Corners are shared by faces: the shadow's offset goes towards the light.
     vec3 n = uLightDir;
 #else
@@ -109,10 +122,26 @@ void main()
 #ifndef DEPTH_ONLY
     vEmission = iEmission.rgb;
     vUv = aUv;
+#if defined(FACE_FROM_SCREEN)
     vColor = iColor;
-#if defined(LIT) && defined(FLAT)
     vWorld = world;
+#elif defined(FACE_FROM_CORNER)
+    // Lit per face here: each triangle's last corner (the provoking one)
+    // carries its face's normal.
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 sun = iColor.rgb * uLightColor * ndl;
+#ifdef SHADOWS
+    vAmbient = vec4(iColor.rgb * ambient + sun * (1.0 - uShadowStrength), iColor.a);
+    vDirect = sun * uShadowStrength;
 #else
+    vAmbient = vec4(iColor.rgb * ambient + sun, iColor.a);
+    vDirect = vec3(0.0);
+#endif
+    // Corners are shared by faces: the shadow's offset goes towards the light.
+    n = uLightDir;
+#else
+    vColor = iColor;
     vNormal = n;
 #endif
 #ifdef SHADOWS
@@ -125,9 +154,18 @@ void main()
 )";
 
 const char* FRAGMENT_SHADER = R"(
-#if defined(LIT) && defined(FLAT)
+#if defined(LIT) && defined(FLAT) && defined(FACE_DERIVATIVES)
+#define FACE_FROM_SCREEN
+#elif defined(LIT) && defined(FLAT)
+#define FACE_FROM_CORNER
+#endif
+#if defined(FACE_FROM_SCREEN)
 in vec3 vWorld;
 flat in vec4 vColor;
+flat in vec3 vEmission;
+#elif defined(FACE_FROM_CORNER)
+flat in vec4 vAmbient;
+flat in vec3 vDirect;
 flat in vec3 vEmission;
 #else
 in vec3 vNormal;
@@ -168,7 +206,16 @@ void main()
 #else
     float shadow = 1.0;
 #endif
-#if defined(LIT) && defined(FLAT)
+#if defined(FACE_FROM_CORNER)
+    vec3 colour = vAmbient.rgb + vDirect * shadow;
+    float alpha = vAmbient.a;
+#ifdef TEXTURED
+    vec4 t = texture(uBaseMap, vUv);
+    colour *= t.rgb;
+    alpha *= t.a;
+#endif
+    colour += vEmission;
+#elif defined(FACE_FROM_SCREEN)
     // The face's normal: the world's axes are left-handed, so the screen's
     // x and y derivatives cross towards the inside, and the turn is undone.
     vec3 n = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
@@ -251,6 +298,7 @@ enum Variant : int {
     DEPTH_ONLY = 64,
     FLAT = 128, // lit per face, with the normal of the face the fragment is on
     SOFT_SHADOWS = 256,
+    FACE_DERIVATIVES = 512, // with FLAT: the face's normal from screen derivatives, not from its last corner
 };
 
 
@@ -355,15 +403,18 @@ struct Caster {
 
 struct Geometry {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
+    GLsizei indexCount = 0, vertexCount = 0;
 };
 
 // A mesh as uploaded: all of it; its positions alone with every corner kept
-// once, which is all a shadow map and an untextured flat-shaded mesh need;
-// and, for a flat-shaded mesh, its corners kept once by position and texture
-// place (flat shading needs no normals from them).
+// once, which is all a shadow map and an untextured flat-shaded mesh lit
+// from screen derivatives need; and, for a flat-shaded mesh, its corners
+// kept once by position and texture place (lit from screen derivatives, so
+// needing no normals), and kept once with each triangle's last corner its
+// own, carrying the face's normal (the provoking corner of flat outputs).
 struct GpuMesh {
-    Geometry full, positions, faces;
+    Geometry full, positions, faces, corners;
+    bool derivatives = false; // flat shading from screen derivatives: many fewer corners to shade
     uint64_t version = 0;
 };
 
@@ -554,7 +605,7 @@ struct SceneRenderer::State {
     void Release()
     {
         for (auto& [mesh, gm] : meshes)
-            for (Geometry* g : {&gm.full, &gm.positions, &gm.faces}) {
+            for (Geometry* g : {&gm.full, &gm.positions, &gm.faces, &gm.corners}) {
                 glDeleteVertexArrays(1, &g->vao);
                 glDeleteBuffers(1, &g->vbo);
                 glDeleteBuffers(1, &g->ibo);
@@ -578,9 +629,11 @@ struct SceneRenderer::State {
     void DrawCall(const Mesh& mesh, size_t offset, int count, int variant)
     {
         GpuMesh& gm = Upload(mesh);
-        const Geometry& g = ((variant & DEPTH_ONLY) || (variant & (FLAT | TEXTURED)) == FLAT) ? gm.positions
-                            : (variant & FLAT)                                                 ? gm.faces
-                                                                                               : gm.full;
+        const bool derived = (variant & (FLAT | FACE_DERIVATIVES)) == (FLAT | FACE_DERIVATIVES);
+        const Geometry& g = ((variant & DEPTH_ONLY) || (derived && !(variant & TEXTURED))) ? gm.positions
+                            : derived                                                     ? gm.faces
+                            : (variant & FLAT)                                            ? gm.corners
+                                                                                          : gm.full;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -760,7 +813,8 @@ struct SceneRenderer::State {
                                                      {FOG, "FOG"},         {SHADOWS, "SHADOWS"},
                                                      {BILLBOARD, "BILLBOARD"}, {PARTICLE, "PARTICLE"},
                                                      {DEPTH_ONLY, "DEPTH_ONLY"}, {FLAT, "FLAT"},
-                                                     {SOFT_SHADOWS, "SOFT_SHADOWS"}};
+                                                     {SOFT_SHADOWS, "SOFT_SHADOWS"},
+                                                     {FACE_DERIVATIVES, "FACE_DERIVATIVES"}};
         for (auto [bit, name] : names)
             if (variant & bit)
                 defines += std::string("#define ") + name + "\n";
@@ -805,6 +859,7 @@ struct SceneRenderer::State {
             glGenBuffers(1, &g.ibo);
         }
         g.indexCount = static_cast<GLsizei>(indices.size());
+        g.vertexCount = static_cast<GLsizei>(vertices.size());
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
@@ -845,9 +900,57 @@ struct SceneRenderer::State {
             indices.push_back(it->second);
         }
         Fill(g.positions, corners, indices);
-        if (mesh.Flat())
+        if (mesh.Flat()) {
             FillFaces(g.faces, mesh);
+            FillCorners(g.corners, mesh);
+            g.derivatives = g.corners.vertexCount >= 2 * g.positions.vertexCount;
+        }
         return g;
+    }
+
+    // Corners of equal position and texture place are shared; every
+    // triangle is turned (keeping its winding) so that its last corner is one
+    // no other triangle ends on, which then carries the face's normal.
+    static void FillCorners(Geometry& g, const Mesh& mesh)
+    {
+        std::map<std::array<float, 5>, uint32_t> seen;
+        std::vector<MeshVertex> corners;
+        std::vector<bool> taken;
+        std::vector<uint32_t> indices;
+        indices.reserve(mesh.Indices().size());
+        const auto& src = mesh.Vertices();
+        const auto& idx = mesh.Indices();
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            uint32_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const MeshVertex& v = src[idx[t + k]];
+                auto [it, added] = seen.try_emplace({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y},
+                                                    static_cast<uint32_t>(corners.size()));
+                if (added) {
+                    corners.push_back(v);
+                    taken.push_back(false);
+                }
+                c[k] = it->second;
+            }
+            const Vec3 normal = src[idx[t]].normal;
+            int last = -1;
+            for (int k : {2, 0, 1})
+                if (!taken[c[k]]) {
+                    last = k;
+                    break;
+                }
+            if (last < 0) { // every corner ends another triangle: this one gets its own
+                corners.push_back(src[idx[t + 2]]);
+                taken.push_back(false);
+                c[2] = static_cast<uint32_t>(corners.size() - 1);
+                last = 2;
+            }
+            taken[c[last]] = true;
+            corners[c[last]].normal = normal;
+            for (int k = 1; k <= 3; ++k)
+                indices.push_back(c[(last + k) % 3]);
+        }
+        Fill(g, corners, indices);
     }
 
     // Corners of equal position and texture place are shared.
@@ -1279,7 +1382,7 @@ void SceneRenderer::DrawScene(World& world, const RenderSettings& settings, Rend
             if (texId)
                 variant |= TEXTURED;
             if (mesh->Flat() && (variant & LIT))
-                variant |= FLAT;
+                variant |= FLAT | (st.Upload(*mesh).derivatives ? FACE_DERIVATIVES : 0);
             variant |= fogBit;
             if ((variant & LIT) && shadows)
                 variant |= SHADOWS | (settings.softShadows ? SOFT_SHADOWS : 0);

@@ -112,9 +112,10 @@ TEST_F(RenderTest, LitCrystalWithABlockColourCastsItsShadowOnTheGround)
 }
 
 // Flat-shaded meshes are lit per face whether or not they are textured (the
-// two are drawn from different corner sets): under a plain white texture a
-// box and a crystal look as they do untextured, each face lit by its own
-// normal.
+// two are drawn from different corner sets, and a plane is lit from its
+// corners where a crystal is lit from screen derivatives): under a plain
+// white texture a box, a crystal and a plane tile look as they do
+// untextured, each face lit by its own normal.
 TEST_F(RenderTest, AWhiteTextureLeavesFlatShadingAsItIs)
 {
     Material ground, plain, textured;
@@ -133,10 +134,11 @@ TEST_F(RenderTest, AWhiteTextureLeavesFlatShadingAsItIs)
     MeshRenderer* box = AddMesh("Box", &plain, {-0.9f, 0.5f, 0.4f});
     box->GetObject().GetTransform().SetEulerAngles({0, 35, 0});
     MeshRenderer* crystal = AddMesh("Crystal", &plain, {0.8f, 0, 0}, {1.0f, 1.4f, 1.0f});
+    MeshRenderer* tile = AddMesh("Plane", &plain, {0.2f, 0.01f, -1.2f}, {1.5f, 1, 0.8f}); // lit from its corners
 
     const PixelImage untextured = render.Capture();
-    box->SetSharedMaterials({&textured});
-    crystal->SetSharedMaterials({&textured});
+    for (MeshRenderer* r : {box, crystal, tile})
+        r->SetSharedMaterials({&textured});
     const PixelImage withTexture = render.Capture();
     ASSERT_EQ(untextured.rgba.size(), withTexture.rgba.size());
     int differ = 0, faceColours = 0;
