@@ -344,13 +344,7 @@ public:
         // Surfaceless contexts need no config on Mesa; one is used when offered.
         if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0)
             config = nullptr;
-        std::vector<EGLint> ctxAttribs;
-        if (gles) {
-            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-        } else {
-            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                          EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-        }
+        const std::vector<EGLint> ctxAttribs = ContextAttribs(gles);
         context = eglCreateContext(display, config ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttribs.data());
         if (context == EGL_NO_CONTEXT) {
             error = std::string("EGL cannot create a ") + (gles ? "GLES 3.0" : "GL 3.3 core") + " context";
@@ -369,6 +363,15 @@ public:
         return true;
     }
 
+    // GLES 3.0, or desktop GL 3.3 core.
+    static std::vector<EGLint> ContextAttribs(bool gles)
+    {
+        if (gles)
+            return {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+        return {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    }
+
     // A context sharing `parent`'s objects, on `parent`'s display, current on this thread.
     bool OpenShared(const OffscreenContext& parent, int w, int h, std::string& error)
     {
@@ -380,13 +383,7 @@ public:
             error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind desktop OpenGL";
             return false;
         }
-        std::vector<EGLint> ctxAttribs;
-        if (gles) {
-            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-        } else {
-            ctxAttribs = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                          EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-        }
+        const std::vector<EGLint> ctxAttribs = ContextAttribs(gles);
         context = eglCreateContext(display, config ? config : EGL_NO_CONFIG_KHR, parent.context, ctxAttribs.data());
         if (context == EGL_NO_CONTEXT) {
             error = "EGL cannot create a context that shares the frame's objects";

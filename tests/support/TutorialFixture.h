@@ -65,6 +65,20 @@ protected:
         ASSERT_TRUE(hand) << "the fixture scene has no tapping hand";
     }
 
+    // Builds the scene, taps the movement button once, walks into the mine
+    // and stands there until two crystals are on the stack.
+    void BuildAndMineTwoCrystals()
+    {
+        Build();
+        Step(3);
+        button->OnPointerDown();
+        Step();
+        button->OnPointerUp();
+        WalkTo(4.0f);
+        StepUntil([&] { return stack->gemList.size() >= 2; });
+        Step(3);
+    }
+
     engine::SceneObject* Named(const char* name)
     {
         for (engine::Scene* scene : world.LoadedScenes())

@@ -126,6 +126,14 @@ protected:
         calls.clear();
         return out;
     }
+    // An object named `name`, under `parent` when one is given.
+    SceneObject* Tree(const char* name, SceneObject* parent)
+    {
+        SceneObject* o = Make(name);
+        if (parent)
+            o->GetTransform().SetParent(&parent->GetTransform());
+        return o;
+    }
     using V = std::vector<std::string>;
 };
 
@@ -191,20 +199,14 @@ TEST_F(Lifecycle, InactiveObjectDefersCreationUntilActivated)
 // the walk that ran the hook then goes on with the rest of its own tree.
 TEST_F(Lifecycle, AnActivationStartedByAHookFinishesBeforeTheOuterOneGoesOn)
 {
-    auto tree = [&](const char* name, SceneObject* parent) {
-        SceneObject* o = Make(name);
-        if (parent)
-            o->GetTransform().SetParent(&parent->GetTransform());
-        return o;
-    };
-    SceneObject* a = tree("a", nullptr);
-    SceneObject* a1 = tree("a1", a);
-    SceneObject* a11 = tree("a11", a1);
-    SceneObject* a2 = tree("a2", a);
-    SceneObject* x = tree("x", nullptr);
-    SceneObject* x1 = tree("x1", x);
-    SceneObject* x2 = tree("x2", x);
-    SceneObject* y = tree("y", nullptr);
+    SceneObject* a = Tree("a", nullptr);
+    SceneObject* a1 = Tree("a1", a);
+    SceneObject* a11 = Tree("a11", a1);
+    SceneObject* a2 = Tree("a2", a);
+    SceneObject* x = Tree("x", nullptr);
+    SceneObject* x1 = Tree("x1", x);
+    SceneObject* x2 = Tree("x2", x);
+    SceneObject* y = Tree("y", nullptr);
     a->SetActive(false);
     x->SetActive(false);
     Add(a, "a");
@@ -241,20 +243,14 @@ TEST_F(Lifecycle, AnActivationStartedByAHookFinishesBeforeTheOuterOneGoesOn)
 // first, inside the step, and the outer walk then goes on with its own.
 TEST_F(Lifecycle, ATreeDestroyedByADestroyStepGoesWholeBeforeTheOuterWalkGoesOn)
 {
-    auto tree = [&](const char* name, SceneObject* parent) {
-        SceneObject* o = Make(name);
-        if (parent)
-            o->GetTransform().SetParent(&parent->GetTransform());
-        return o;
-    };
-    SceneObject* a = tree("a", nullptr);
-    SceneObject* a1 = tree("a1", a);
-    SceneObject* a11 = tree("a11", a1);
-    SceneObject* a2 = tree("a2", a);
-    SceneObject* x = tree("x", nullptr);
-    SceneObject* x1 = tree("x1", x);
-    SceneObject* x11 = tree("x11", x1);
-    SceneObject* x2 = tree("x2", x);
+    SceneObject* a = Tree("a", nullptr);
+    SceneObject* a1 = Tree("a1", a);
+    SceneObject* a11 = Tree("a11", a1);
+    SceneObject* a2 = Tree("a2", a);
+    SceneObject* x = Tree("x", nullptr);
+    SceneObject* x1 = Tree("x1", x);
+    SceneObject* x11 = Tree("x11", x1);
+    SceneObject* x2 = Tree("x2", x);
     (void)x11;
     Add(a, "a");
     auto* t = a1->AddComponent<Taker>();

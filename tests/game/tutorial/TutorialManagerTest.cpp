@@ -96,14 +96,7 @@ TEST_F(TutorialTest, AStageStartedTwiceStillAdvancesOnce)
 // looks again: the sale still ends the stage.
 TEST_F(TutorialTest, ABundlePickedUpAtOnceStillEndsTheSellingStage)
 {
-    Build();
-    Step(3);
-    button->OnPointerDown();
-    Step();
-    button->OnPointerUp();
-    WalkTo(4.0f);
-    StepUntil([&] { return stack->gemList.size() >= 2; });
-    Step(3);
+    BuildAndMineTwoCrystals();
     ASSERT_EQ(manager->tutorialStage, 2);
     StepUntil([&] { return zone->gems.empty() && !miner->isMining; });
 
@@ -138,14 +131,7 @@ TEST_P(UpgradeStageTest, EndsAtOnceOnlyWhenTheShopHasNothingLeft)
     engine::PreferenceStore::Shared().SetInt("PickaxeIndex", 3);
     engine::PreferenceStore::Shared().SetInt("Diamondtop", 3);
     engine::PreferenceStore::Shared().SetInt("Diamondbot", c.handleLevel);
-    Build();
-    Step(3);
-    button->OnPointerDown();
-    Step();
-    button->OnPointerUp();
-    WalkTo(4.0f);
-    StepUntil([&] { return stack->gemList.size() >= 2; });
-    Step(3);
+    BuildAndMineTwoCrystals();
     ASSERT_EQ(manager->tutorialStage, TutorialManager::SELL_STAGE);
     StepUntil([&] { return zone->gems.empty() && !miner->isMining; });
     WalkTo(12.0f);
