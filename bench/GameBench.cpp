@@ -200,8 +200,11 @@ BENCHMARK(BM_HeadlessFrame)->ArgName("play")->DenseRange(0, 2)->Unit(benchmark::
 // The heap allocations of a frame of play, counted over 3600 frames, a
 // minute: long enough for the bot to mine a full stack, sell it, collect the
 // money and buy (the program's other threads included: the store's writer,
-// the sound mixer). MINER_ALLOC_TRACE (AllocationCounter.h) shows where
-// they come from.
+// the sound mixer). The bot moves on to the next level when nothing in the
+// mine is in his pickaxe's reach: the frames of that load (from the request
+// until the scenes are in, and the first frame of the new level) are counted
+// apart, as loading is not play. MINER_ALLOC_TRACE (AllocationCounter.h)
+// shows where they come from.
 void BM_FrameAllocations(benchmark::State& state)
 {
     Game game;
@@ -210,27 +213,46 @@ void BM_FrameAllocations(benchmark::State& state)
         return;
     }
     game.StartPlaying(static_cast<Play>(state.range(0)));
-    long frames = 0;
-    long worst = 0;
-    long allocating = 0;
+    long frames = 0, worst = 0, allocating = 0, made = 0;
+    long loadingFrames = 0, madeLoading = 0, loads = 0;
+    bool wasLoading = false;
     counting = true;
-    const long before = allocations.load();
     for (auto _ : state) {
+        counting = false; // the look at the scenes is the bench's own
+        const bool inBefore = GameIn();
+        counting = true;
         const long at = allocations.load();
         game.Frame();
-        const long made = allocations.load() - at;
-        worst = std::max(worst, made);
-        allocating += made > 0 ? 1 : 0;
+        const long n = allocations.load() - at;
+        counting = false;
+        const bool inAfter = GameIn();
+        counting = true;
+        loads += inBefore && !inAfter ? 1 : 0;
+        const bool loading = !inBefore || !inAfter || wasLoading;
+        wasLoading = !inBefore || !inAfter;
+        if (loading) {
+            ++loadingFrames;
+            madeLoading += n;
+            continue;
+        }
+        made += n;
+        worst = std::max(worst, n);
+        allocating += n > 0 ? 1 : 0;
         ++frames;
     }
     counting = false;
-    const long made = allocations.load() - before;
     state.SetLabel(PlayName(state.range(0)));
-    state.counters["allocations_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
+    state.counters["allocations_per_frame"] = static_cast<double>(made) / static_cast<double>(std::max(1L, frames));
     state.counters["frames_that_allocate"] = static_cast<double>(allocating);
     state.counters["most_in_a_frame"] = static_cast<double>(worst);
+    state.counters["level_loads"] = static_cast<double>(loads);
+    state.counters["loading_frames"] = static_cast<double>(loadingFrames);
+    state.counters["allocations_loading"] = static_cast<double>(madeLoading);
 }
 BENCHMARK(BM_FrameAllocations)->ArgName("play")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+// The bot's first fifteen minutes, up to the Diamond pickaxe: every
+// purchase, each pickaxe kind's first swings, the next levels.
+BENCHMARK(BM_FrameAllocations)->ArgName("play")->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(54000);
 
 // A frame of play drawn offscreen at 720x1280 on the software renderer: the
 // frame's steps, then its drawing until GL has finished it. Arguments: the
