@@ -82,6 +82,14 @@ void MovementButton::OnDisable()
     SetHold(pointerHeld, false);
 }
 
+void MovementButton::OnDependencyReassigned(Korvo::IDependencyService* newService)
+{
+    // A restart brings a new miner while the finger (or the space bar) is
+    // still down: he has seen no press, so he is told now.
+    if (IsHeld() && newService && newService == dynamic_cast<Korvo::IDependencyService*>(dPlayerMovement.Get()))
+        OnPointerDown();
+}
+
 void MovementButton::OnDestroy()
 {
     // Find, not make: the world may be tearing its systems down.

@@ -5,7 +5,8 @@
 // away); on a desktop the space bar holds it too, as a finger on its centre
 // would: not while something else on the UI covers that point (the start
 // panel). Pointer and space bar together count as one hold: the miner stops
-// when the last one lets go.
+// when the last one lets go. A hold that lasts through a restart runs the
+// new miner too.
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -28,6 +29,7 @@ public:
     void OnFrame() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnDependencyReassigned(Korvo::IDependencyService* newService) override;
 
     engine::Ref<PlayerMovement> dPlayerMovement; // dependency
 

@@ -17,12 +17,18 @@ ENGINE_DEFINE_TYPE(PlayerMovement, ServiceDependencyBehaviour<PlayerMovement>)
 
 void PlayerMovement::OnFirstFrame()
 {
-    if (TrackFollower* follower = splineFollower.Get())
+    // A Move that came before this, while the scene was coming in (a button
+    // held through a restart), reaches the controller and animator now that
+    // they are assigned; otherwise the miner starts standing.
+    if (moving)
+        SetMoving(true);
+    else if (TrackFollower* follower = splineFollower.Get())
         follower->SetFollowing(false);
 }
 
 void PlayerMovement::SetMoving(bool moving)
 {
+    this->moving = moving;
     if (TrackFollower* follower = splineFollower.Get())
         follower->SetFollowing(moving);
     PlayerController* miner = dPlayerController.Get();

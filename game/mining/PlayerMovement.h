@@ -23,4 +23,7 @@ public:
 
 private:
     void SetMoving(bool moving);
+
+    // As last told: a Move before the first frame holds past it.
+    bool moving = false;
 };
