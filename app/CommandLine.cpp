@@ -65,6 +65,9 @@ struct Options {
         app.add_option("--size", size, "window or picture size in pixels (default 720x1280)")->type_name("WxH");
         app.add_option("--msaa", msaa, "MSAA samples, 0 for none (default 4, none on a software renderer)")
             ->type_name("N");
+        app.footer("Exit status: 0 when the run ends well; 1 when a picture or the dump is not written, or\n"
+                   "when a run without a window logged an error (content that does not load); 2 for a bad\n"
+                   "option or path.");
     }
 };
 

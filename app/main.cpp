@@ -9,6 +9,7 @@
 #include "Autoplay.h"
 #include "CommandLine.h"
 #include "InputScript.h"
+#include "RunErrors.h"
 #include "StateDump.h"
 #include "WebBridge.h"
 #include "WorldInput.h"
@@ -36,51 +37,12 @@ namespace {
 // window reads the game's state while it runs).
 volatile std::sig_atomic_t dumpRequested = 0;
 void OnDumpSignal(int) { dumpRequested = 1; }
-} // namespace
 
-int main(int argc, char** argv)
+// Boots the game and runs its frames; the exit status of the run itself.
+// `windowed` tells whether it drew in a window. The world and everything in
+// it are gone when this returns, so errors of the teardown count too.
+int Play(const CommandLine& options, InputScript script, bool& windowed)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const std::string program = argc > 0 ? argv[0] : "miner";
-    const ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\nRun \"%s --help\" for the options.\n", program.c_str(), parsed.error.c_str(),
-                     program.c_str());
-        return 2;
-    }
-    const CommandLine& options = parsed.options;
-    if (options.help) {
-        std::printf("%s", UsageText(program).c_str());
-        return 0;
-    }
-
-    InputScript script;
-    if (!options.inputFile.empty()) {
-        InputScriptError error;
-        if (!ReadInputScript(options.inputFile, script, error)) {
-            std::fprintf(stderr, "%s: --input: %s\n", program.c_str(), error.Message(options.inputFile).c_str());
-            return 2;
-        }
-    }
-    if (const std::string error = CheckPaths(options); !error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-        return 2;
-    }
-    if (options.seed)
-        engine::Random::InitState(*options.seed);
-#ifdef SIGUSR1
-    if (!options.dumpStateFile.empty())
-        std::signal(SIGUSR1, OnDumpSignal);
-#endif
-
-    if (!options.dataDir.empty())
-        engine::Paths::SetDataDir(options.dataDir);
-    if (!options.assetsDir.empty())
-        engine::AssetPaths::UseContentFolder(options.assetsDir);
-
-    engine::RegisterEngineTypes();
-    RegisterGameTypes();
-
     // A window where there is a display; without one the game runs headless
     // (on the real clock, drawing nothing unless a picture is asked for).
     // MSAA (4x) only where a GPU draws, unless --msaa says otherwise.
@@ -93,6 +55,7 @@ int main(int argc, char** argv)
         windowOptions.samples = options.msaa.value_or(4);
         windowOptions.samplesOnSoftware = options.msaa.has_value();
         graphics = engine::Window::Open(windowOptions, why);
+        windowed = graphics != nullptr;
         if (graphics)
             engine::Log::Info("Drawing in a window: {}", graphics->Description());
         else
@@ -206,4 +169,62 @@ int main(int argc, char** argv)
     if (!options.dumpStateFile.empty() && !WriteStateDump(world, options.dumpStateFile))
         return 1;
     return shotsSaved ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string program = argc > 0 ? argv[0] : "miner";
+    const ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nRun \"%s --help\" for the options.\n", program.c_str(), parsed.error.c_str(),
+                     program.c_str());
+        return 2;
+    }
+    const CommandLine& options = parsed.options;
+    if (options.help) {
+        std::printf("%s", UsageText(program).c_str());
+        return 0;
+    }
+
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        InputScriptError error;
+        if (!ReadInputScript(options.inputFile, script, error)) {
+            std::fprintf(stderr, "%s: --input: %s\n", program.c_str(), error.Message(options.inputFile).c_str());
+            return 2;
+        }
+    }
+    if (const std::string error = CheckPaths(options); !error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+        return 2;
+    }
+    // Errors logged from here on fail a run without a window (content that
+    // does not load, a broken reference); a window plays on through them.
+    RunErrors errors;
+    if (options.seed)
+        engine::Random::InitState(*options.seed);
+#ifdef SIGUSR1
+    if (!options.dumpStateFile.empty())
+        std::signal(SIGUSR1, OnDumpSignal);
+#endif
+
+    if (!options.dataDir.empty())
+        engine::Paths::SetDataDir(options.dataDir);
+    if (!options.assetsDir.empty())
+        engine::AssetPaths::UseContentFolder(options.assetsDir);
+
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+
+    bool windowed = false;
+    int status = Play(options, std::move(script), windowed);
+    if (!windowed && errors.Count() > 0) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), errors.Summary().c_str());
+        if (status == 0)
+            status = 1;
+    }
+    return status;
 }

@@ -19,7 +19,7 @@ void MeshRenderer::OnAfterDeserialize()
         return;
     std::string error;
     if (!Model::Load(std::string_view(mesh).substr(0, hash), error))
-        Log::Warning(this, "{}", error);
+        Log::Error(this, "{}", error);
 }
 
 } // namespace engine

@@ -88,7 +88,7 @@ SpriteInfo UiSprites::Find(std::string_view name)
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = path.empty() ? nullptr : stbi_load(path.string().c_str(), &w, &h, &channels, 4);
     if (!data) {
-        Log::Warning("UI sprite \"{}\" cannot be read: {}; drawn as a plain rectangle", key,
+        Log::Error("UI sprite \"{}\" cannot be read: {}; drawn as a plain rectangle", key,
                      error.empty() ? std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") : error);
     } else {
         SpriteTexture t;

@@ -118,6 +118,62 @@ TEST(Executable, OutputsThatCannotBeWrittenFailTheRun)
     EXPECT_TRUE(fs::exists(dir / "b.png")) << "the other picture is still saved";
 }
 
+// Content that does not load fails a headless run: it plays on to its end,
+// exits 1, and its last line counts the errors and shows the first. Warnings
+// (a script event that finds no element) leave the run a success.
+TEST(Executable, ErrorsLoggedDuringAHeadlessRunFailIt)
+{
+    const fs::path dir = WorkDir("errors");
+    const struct {
+        const char* name;
+        void (*breakCopy)(const fs::path& assets);
+        std::string first; // in the first error
+    } cases[] = {
+        {"model", [](const fs::path& a) { fs::remove(a / "models/Amethyst.bin"); }, "models/Amethyst.gltf"},
+        {"template", [](const fs::path& a) { fs::remove(a / "templates/Money.json"); }, "templates/Money.json"},
+        {"sound", [](const fs::path& a) { fs::remove(a / "sounds/cart.ogg"); }, "cart.ogg: cannot be decoded"},
+        {"sprite", [](const fs::path& a) { fs::remove(a / "sprites/ui/round_button.png"); }, "round_button.png"},
+        {"reference",
+         [](const fs::path& a) {
+             std::string ui = Read(a / "scenes/UI.json");
+             const std::string from = "\"mainMovementButton\": { \"component\": 61 }";
+             ASSERT_NE(ui.find(from), std::string::npos);
+             ui.replace(ui.find(from), from.size(), "\"mainMovementButton\": { \"component\": 6199 }");
+             std::ofstream(a / "scenes/UI.json", std::ios::binary) << ui;
+         },
+         "has id 6199"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path run = dir / c.name;
+        fs::create_directories(run);
+        fs::copy(MINER_ASSETS_SOURCE, run / "assets", fs::copy_options::recursive);
+        c.breakCopy(run / "assets");
+        const std::string dump = (run / "end.json").string();
+        EXPECT_EQ(RunGame("--frames 30 --assets \"" + (run / "assets").string() + "\" --dump-state \"" + dump + "\"",
+                          run),
+                  1);
+        const std::string log = Read(run / "log.txt");
+        EXPECT_TRUE(fs::exists(dump)) << "the run went on to its end";
+        int errors = 0;
+        for (size_t at = log.find("[error] "); at != std::string::npos; at = log.find("[error] ", at + 1))
+            ++errors;
+        ASSERT_GT(errors, 0) << log;
+        const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+        const std::string count = errors == 1 ? "1 error was logged" : std::to_string(errors) + " errors were logged";
+        EXPECT_NE(last.find(count + "; the first: "), std::string::npos) << last;
+        EXPECT_NE(last.find(c.first), std::string::npos) << last;
+        const std::string firstError = log.substr(log.find("[error] ") + 8);
+        EXPECT_EQ(last.substr(last.find("the first: ") + 11), firstError.substr(0, firstError.find('\n') + 1));
+    }
+
+    std::ofstream(dir / "lost.txt") << "0.1 tap element NoSuchButton\n";
+    EXPECT_EQ(RunGame("--frames 30 --input \"" + (dir / "lost.txt").string() + "\"", dir), 0);
+    const std::string log = Read(dir / "log.txt");
+    EXPECT_NE(log.find("[warning] "), std::string::npos) << log;
+    EXPECT_EQ(log.find("logged; the first"), std::string::npos) << log;
+}
+
 // The bot plays the real content to the last pickaxe kind within twenty
 // simulated minutes, and what it leaves in the store is what the next run
 // starts from.

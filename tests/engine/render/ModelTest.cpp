@@ -403,6 +403,6 @@ TEST_F(ModelTest, ARendererNamesAModelsMeshByNameAndTheFileIsReadForIt)
     EXPECT_NEAR(shown.g, 0.735f, 0.01f);
     EXPECT_FLOAT_EQ(shown.b, 1.0f);
     // A missing file is named once, where the renderer was read.
-    EXPECT_EQ(log.Count(LogLevel::Warning, "models/Gone.gltf"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "models/Gone.gltf"), 1);
     SceneTemplate::UnloadAll();
 }
