@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <tuple>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -212,16 +216,41 @@ std::string InputScriptError::Message(std::string_view file) const
     return m + ": " + what;
 }
 
+namespace {
+
+// Orders targets for lookup as operator== compares them: points by their
+// coordinates, elements and keys by name.
+struct TargetLess {
+    bool operator()(const InputTargetSpec& a, const InputTargetSpec& b) const
+    {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        if (a.kind == InputTargetSpec::Kind::Point)
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        return a.name < b.name;
+    }
+};
+
+} // namespace
+
 bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError& error)
 {
     out.events.clear();
+    out.targets.clear();
+    // Each target's state, by its index; a held one has a press line.
     struct Held {
-        InputTargetSpec target;
-        int line;
-        int64_t releaseFrame; // -1 while held until a release line
+        int line = 0;              // 0 while up
+        int64_t releaseFrame = -1; // -1 while held until a release line
     };
+    std::vector<InputTargetSpec> targets;
+    std::map<InputTargetSpec, uint32_t, TargetLess> targetIndex;
     std::vector<Held> held;
+    // Releases a tap or hold scheduled, in the order they happen: by frame,
+    // then by the order of their presses.
+    std::set<std::tuple<int64_t, uint64_t, uint32_t>> scheduled;
+    uint64_t pressCount = 0;
     std::vector<InputEvent> events;
+    std::vector<Token> tokens;
     int64_t lastFrame = 0;
     int lineNo = 0;
     // Some editors start a text file with a byte order mark; it is no part of the first line.
@@ -229,7 +258,16 @@ bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError&
     auto fail = [&](InputScriptError e) {
         error = std::move(e);
         out.events.clear();
+        out.targets.clear();
         return false;
+    };
+    auto releaseDue = [&](int64_t frame) {
+        while (!scheduled.empty() && std::get<0>(*scheduled.begin()) <= frame) {
+            const auto [releaseFrame, order, target] = *scheduled.begin();
+            scheduled.erase(scheduled.begin());
+            events.push_back({releaseFrame, false, target, held[target].line});
+            held[target] = {};
+        }
     };
     while (start <= text.size()) {
         const size_t end = text.find('\n', start);
@@ -238,7 +276,7 @@ bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError&
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++lineNo;
 
-        std::vector<Token> tokens;
+        tokens.clear();
         if (!Tokenize(line, lineNo, tokens, error))
             return fail(error);
         if (tokens.empty())
@@ -256,14 +294,7 @@ bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError&
         lastFrame = frame;
 
         // Releases that a hold scheduled up to now happen before this line's events.
-        for (auto it = held.begin(); it != held.end();) {
-            if (it->releaseFrame >= 0 && it->releaseFrame <= frame) {
-                events.push_back({it->releaseFrame, false, it->target, it->line});
-                it = held.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        releaseDue(frame);
 
         if (tokens.size() < 2)
             return fail({lineNo, tokens[0].column + static_cast<int>(tokens[0].text.size()),
@@ -291,49 +322,59 @@ bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError&
         if (at < tokens.size())
             return fail({lineNo, tokens[at].column, "unexpected \"" + tokens[at].text + "\" after the target"});
 
-        auto heldAt = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.target == target; });
+        const auto [found, added] = targetIndex.try_emplace(target, static_cast<uint32_t>(targets.size()));
+        const uint32_t index = found->second;
+        if (added) {
+            targets.push_back(target);
+            held.emplace_back();
+        }
+        Held& state = held[index];
         if (action.text == "release") {
-            if (heldAt == held.end())
+            if (state.line == 0)
                 return fail({lineNo, action.column, target.Describe() + " is released but not held"});
-            if (heldAt->releaseFrame >= 0)
+            if (state.releaseFrame >= 0)
                 return fail({lineNo, action.column,
-                             target.Describe() + " is released by the hold of line " + std::to_string(heldAt->line)});
-            held.erase(heldAt);
-            events.push_back({frame, false, target, lineNo});
+                             target.Describe() + " is released by the hold of line " + std::to_string(state.line)});
+            state = {};
+            events.push_back({frame, false, index, lineNo});
             continue;
         }
-        if (heldAt != held.end())
+        if (state.line != 0)
             return fail({lineNo, action.column,
                          target.Describe() + " is pressed again while the press of line " +
-                             std::to_string(heldAt->line) + " still holds it"});
-        events.push_back({frame, true, target, lineNo});
+                             std::to_string(state.line) + " still holds it"});
+        events.push_back({frame, true, index, lineNo});
+        state.line = lineNo;
         if (action.text == "tap")
-            held.push_back({target, lineNo, frame + 1});
+            state.releaseFrame = frame + 1;
         else if (action.text == "hold")
-            held.push_back({target, lineNo, frame + holdFrames});
-        else
-            held.push_back({target, lineNo, -1});
+            state.releaseFrame = frame + holdFrames;
+        if (state.releaseFrame >= 0)
+            scheduled.emplace(state.releaseFrame, pressCount, index);
+        ++pressCount;
     }
     // Releases scheduled past the last line still happen; presses without a
     // release hold until the run ends.
-    std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
-        return a.releaseFrame < b.releaseFrame;
-    });
-    for (const Held& h : held)
-        if (h.releaseFrame >= 0)
-            events.push_back({h.releaseFrame, false, h.target, h.line});
-    std::stable_sort(events.begin(), events.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    releaseDue(std::numeric_limits<int64_t>::max());
     out.events = std::move(events);
+    out.targets = std::move(targets);
     return true;
 }
 
 bool ReadInputScript(const std::string& path, InputScript& out, InputScriptError& error)
 {
     out.events.clear();
+    out.targets.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         error = {0, 0, "is a folder, not a file"};
+        return false;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(MAX_INPUT_SCRIPT_BYTES >> 20) +
+                                 " MiB, the most an input script may be";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MAX_INPUT_SCRIPT_BYTES) {
+        error = {0, 0, tooLarge + " (it is " + std::to_string(size) + " bytes)"};
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -341,22 +382,35 @@ bool ReadInputScript(const std::string& path, InputScript& out, InputScriptError
         error = {0, 0, "cannot be read"};
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in pieces up to one byte past the limit: a pipe or device has no
+    // size to check first.
+    std::string text;
+    if (!ec)
+        text.reserve(static_cast<size_t>(size));
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > MAX_INPUT_SCRIPT_BYTES) {
+            error = {0, 0, tooLarge};
+            return false;
+        }
+    }
     if (in.bad()) {
         error = {0, 0, "cannot be read"};
         return false;
     }
-    return ParseInputScript(text.str(), out, error);
+    return ParseInputScript(text, out, error);
 }
 
 void InputPlayback::Step(int64_t frame, InputTarget& target)
 {
     while (next < script.events.size() && script.events[next].frame <= frame) {
         const InputEvent& e = script.events[next++];
-        const bool done = e.press ? target.Press(e.target) : target.Release(e.target);
+        const InputTargetSpec& spec = script.Target(e);
+        const bool done = e.press ? target.Press(spec) : target.Release(spec);
         if (!done)
             engine::Log::Warning("Input script line {}: nothing to {} at {}", e.line, e.press ? "press" : "release",
-                                 e.target.Describe());
+                                 spec.Describe());
     }
 }

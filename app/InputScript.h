@@ -22,15 +22,22 @@ struct InputTargetSpec {
 };
 
 struct InputEvent {
-    int64_t frame = 0; // the frame (1/60 s each, counted from 0) at whose start it happens
-    bool press = true; // false: release
-    InputTargetSpec target;
-    int line = 0;      // where the script asks for it
+    int64_t frame = 0;   // the frame (1/60 s each, counted from 0) at whose start it happens
+    bool press = true;   // false: release
+    uint32_t target = 0; // index into the script's targets
+    int line = 0;        // where the script asks for it
 };
 
 struct InputScript {
-    std::vector<InputEvent> events; // in the order they happen
+    std::vector<InputEvent> events;       // in the order they happen
+    std::vector<InputTargetSpec> targets; // each target the script names, once
+
+    const InputTargetSpec& Target(const InputEvent& e) const { return targets.at(e.target); }
 };
+
+// The largest script file read (16 MiB): far more than any script written
+// or recorded for a run, and it bounds what reading one can take.
+inline constexpr uintmax_t MAX_INPUT_SCRIPT_BYTES = uintmax_t{16} << 20;
 
 struct InputScriptError {
     int line = 0;   // 1-based; 0 for the file as a whole
@@ -42,9 +49,10 @@ struct InputScriptError {
 };
 
 // False, and `error` saying what and where, for a script that is not valid;
-// `out` is then empty.
+// `out` is then empty. Takes time and memory in proportion to the text.
 bool ParseInputScript(std::string_view text, InputScript& out, InputScriptError& error);
-// The same for a file; a file that cannot be read is an error of line 0.
+// The same for a file; a file that cannot be read, or is larger than
+// MAX_INPUT_SCRIPT_BYTES, is an error of line 0.
 bool ReadInputScript(const std::string& path, InputScript& out, InputScriptError& error);
 
 // Where played-back events go.

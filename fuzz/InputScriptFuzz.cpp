@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputScript script;
     InputScriptError error;
     if (!ParseInputScript(text, script, error)) {
-        if (error.what.empty() || !script.events.empty() || error.line < 0 || error.column < 0)
+        if (error.what.empty() || !script.events.empty() || !script.targets.empty() || error.line < 0 || error.column < 0)
             std::abort();
         (void)error.Message("input.txt");
         return 0;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (e.frame < frame)
             std::abort(); // events come in the order they happen
         frame = e.frame;
-        (void)e.target.Describe();
+        (void)script.Target(e).Describe(); // every event names a target of the script
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "InputScript.h"
@@ -16,7 +18,7 @@ std::string Render(const InputScript& s)
 {
     std::ostringstream out;
     for (const InputEvent& e : s.events)
-        out << e.frame << ' ' << (e.press ? "press " : "release ") << e.target.Describe() << " @" << e.line << '\n';
+        out << e.frame << ' ' << (e.press ? "press " : "release ") << s.Target(e).Describe() << " @" << e.line << '\n';
     return out.str();
 }
 
@@ -59,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"same time, several targets", "1 press key Left\n1 press key Right\n",
                  "60 press key Left @1\n60 press key Right @2\n"},
         GoodCase{"a byte order mark before the first line", "\xEF\xBB\xBF" "1 tap key A\n",
-                 "60 press key A @1\n61 release key A @1\n"}),
+                 "60 press key A @1\n61 release key A @1\n"},
+        // Releases that come due at one line go by frame, those of one frame
+        // in the order of their presses, before the line's own events.
+        GoodCase{"releases due at one line",
+                 "0 hold key A 10f\n0 hold key B 5f\n5f hold key C 5f\n20f press key D\n",
+                 "0 press key A @1\n0 press key B @2\n5 release key B @2\n5 press key C @3\n10 release key A @1\n"
+                 "10 release key C @3\n20 press key D @4\n"},
+        // One target however its point is written; held by one line, pressed again after.
+        GoodCase{"the same point written two ways", "0 press point 10 20\n1f release point 10.0 2e1\n2f tap point 10 20\n",
+                 "0 press point 10 20 @1\n1 release point 10 20 @2\n2 press point 10 20 @3\n3 release point 10 20 @3\n"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n)
@@ -126,6 +137,40 @@ TEST(InputScript, ErrorMessageNamesFileLineAndColumn)
     // A folder opens as a stream on some systems and reads as nothing: it must not pass as an empty script.
     EXPECT_FALSE(ReadInputScript(testing::TempDir(), s, error));
     EXPECT_EQ(error.Message("dir"), "dir: is a folder, not a file");
+}
+
+// A script file has a size limit far above any real script: one over it is
+// refused before it is read, one that has no size (a device, a pipe) once it
+// has given that much; one at the limit is read and parsed.
+TEST(InputScript, AFileOverTheSizeLimitIsRefused)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "input-script-limit";
+    std::filesystem::create_directories(dir);
+    InputScript s;
+    InputScriptError error;
+    const struct {
+        std::string path;
+        uintmax_t size; // 0: the file is not made here
+        std::string what;
+    } cases[] = {
+        {(dir / "over.txt").string(), MAX_INPUT_SCRIPT_BYTES + 1,
+         "is larger than 16 MiB, the most an input script may be (it is 16777217 bytes)"},
+        {"/dev/zero", 0, "is larger than 16 MiB, the most an input script may be"},
+        // Zero bytes are no text: refused for what they are, not for their size.
+        {(dir / "at.txt").string(), MAX_INPUT_SCRIPT_BYTES, "a control character (0x00): an input script is text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.size) {
+            std::ofstream(c.path, std::ios::binary).put('\0');
+            std::filesystem::resize_file(c.path, c.size);
+        }
+        EXPECT_FALSE(ReadInputScript(c.path, s, error));
+        EXPECT_EQ(error.what, c.what);
+        EXPECT_TRUE(s.events.empty());
+        if (c.size)
+            std::filesystem::remove(c.path);
+    }
 }
 
 // Records what reaches it; "Missing" is an element that is not there.

@@ -76,6 +76,8 @@ TEST(Executable, BadArgumentsAndScriptsStopTheRunNamingTheFault)
         std::ofstream script(dir / "bad.txt");
         script << "0 press element MoveButton\n1 jump element MoveButton\n";
     }
+    std::ofstream(dir / "huge.txt") << "0 press element MoveButton\n";
+    fs::resize_file(dir / "huge.txt", (16 << 20) + 1);
     const struct {
         std::string args;
         std::string message;
@@ -84,6 +86,8 @@ TEST(Executable, BadArgumentsAndScriptsStopTheRunNamingTheFault)
         {"--input \"" + (dir / "bad.txt").string() + "\"", "bad.txt:2:3: unknown action \"jump\""},
         {"--input \"" + (dir / "missing.txt").string() + "\"", "missing.txt: cannot be read"},
         {"--input \"" + dir.string() + "\"", "bad: is a folder, not a file"},
+        {"--input \"" + (dir / "huge.txt").string() + "\"", "--input: " + (dir / "huge.txt").string() +
+                                                              ": is larger than 16 MiB, the most an input script may be"},
         {"--assets \"" + (dir / "none").string() + "\"", "--assets: \"" + (dir / "none").string() + "\" is not a folder"},
     };
     for (const auto& c : cases) {
