@@ -452,6 +452,14 @@ public:
     {
         if (db && !PrepareStatements())
             Disconnect();
+        // Nodes for the writes of play are made now: the first ones of a
+        // burst then find a node waiting instead of making one.
+        for (size_t i = 0; i < KEPT_NODES; ++i) {
+            Node* n = new Node;
+            n->key.reserve(KEY_ROOM);
+            n->next = spare;
+            spare = n;
+        }
 #ifndef __EMSCRIPTEN__
         thread = std::thread([this] { Run(); });
 #endif
@@ -480,6 +488,17 @@ public:
         if (value)
             n->value = *value;
         Post(n);
+    }
+
+    // Main thread: makes the worker's entry for `key` now, so that its
+    // first write in play allocates nothing there. Not a write: it has no
+    // number of its own, and nothing waits for it.
+    void Expect(std::string_view key)
+    {
+        Node* n = Fresh();
+        n->op = Op::Expect;
+        n->key.assign(key.data() ? key.data() : "", key.size());
+        Post(n, false);
     }
 
     // Main thread.
@@ -557,7 +576,7 @@ private:
                 entry.second.due = false;
         }
     };
-    enum class Op { Put, Erase, Wipe };
+    enum class Op { Put, Erase, Wipe, Expect };
     struct Node {
         Node* next = nullptr;
         uint64_t seq = 0;
@@ -601,9 +620,11 @@ private:
         return n;
     }
 
-    void Post(Node* n)
+    // `counted`: a write, which Flush() waits for; otherwise the node takes
+    // the number of the write before it.
+    void Post(Node* n, bool counted = true)
     {
-        n->seq = ++posted;
+        n->seq = counted ? ++posted : posted;
         n->next = inbox.load(std::memory_order_relaxed);
         // Sequentially consistent, as is the worker's going to sleep: either
         // it sees this write before it sleeps, or this sees it asleep.
@@ -651,6 +672,8 @@ private:
             auto it = pending.changes.find(n->key);
             if (it == pending.changes.end())
                 it = pending.changes.try_emplace(n->key).first;
+            if (n->op == Op::Expect)
+                continue; // the entry is there, not due
             Change& change = it->second;
             if (!change.due) {
                 change.due = true;
@@ -868,6 +891,7 @@ private:
     std::atomic<bool> asleep{false};      // the worker waits for a wake (see Run())
     alignas(64) Node* spare = nullptr;    // main thread only
     static constexpr size_t KEPT_NODES = 64;
+    static constexpr size_t KEY_ROOM = 48; // bytes of key each node made up front holds
     // How the worker waits for work (see Run()).
     static constexpr std::chrono::milliseconds LOOK_EVERY{2};
     static constexpr std::chrono::seconds AWAKE_AFTER_WORK{1};
@@ -1091,6 +1115,31 @@ PreferenceOpen PreferenceStore::Salvage(const std::filesystem::path& path, const
     return fresh == PreferenceOpen::Opened ? PreferenceOpen::Recovered : fresh;
 }
 
+void PreferenceStore::Expect(std::initializer_list<std::string_view> keys)
+{
+    if (!open)
+        return;
+    for (std::string_view key : keys) {
+        if (values.find(key) != values.end() || Room(key) != room.end())
+            continue;
+        // A node made in the map and taken out again: the key is not held,
+        // and its first write puts the node back.
+        room.push_back(values.extract(values.try_emplace(std::string(key)).first));
+    }
+    values.reserve(values.size() + room.size());
+    if (!writer)
+        return;
+    for (std::string_view key : keys)
+        writer->Expect(key);
+    for (const auto& entry : values)
+        writer->Expect(entry.first);
+}
+
+std::vector<PreferenceStore::ValueMap::node_type>::iterator PreferenceStore::Room(std::string_view key)
+{
+    return std::find_if(room.begin(), room.end(), [&](const ValueMap::node_type& n) { return n.key() == key; });
+}
+
 void PreferenceStore::Close()
 {
     if (writer) {
@@ -1098,6 +1147,7 @@ void PreferenceStore::Close()
         ReportWriter();
         writer.reset();
     }
+    room.clear();
     values.clear();
     warned.clear();
     open = false;
@@ -1219,10 +1269,17 @@ bool PreferenceStore::Put(std::string_view key, Value value)
     if (writer)
         writer->Put(key, &value);
     const auto it = values.find(key);
-    if (it == values.end())
-        values.emplace(std::string(key), std::move(value));
-    else
+    if (it != values.end()) {
         it->second = std::move(value);
+    } else if (const auto made = Room(key); made != room.end()) {
+        made->mapped() = std::move(value);
+        values.insert(std::move(*made));
+        // The order of what is left does not matter.
+        std::swap(*made, room.back());
+        room.pop_back();
+    } else {
+        values.emplace(std::string(key), std::move(value));
+    }
     if (!warned.empty())
         if (const auto w = warned.find(key); w != warned.end())
             warned.erase(w);

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,12 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
+    // Makes room now for the first writes of `keys` and for the next writes
+    // of every key held now, so that writing them later (in play) allocates
+    // nothing but what a longer text than before needs. Reads are unchanged:
+    // a key not held stays absent until it is written. Until Close(); a
+    // store not open yet is left alone.
+    void Expect(std::initializer_list<std::string_view> keys);
 
     // Waits until every write made so far is on disk; a write that failed
     // earlier is tried once more first. True when everything is on disk. A
@@ -133,6 +140,8 @@ private:
     bool Ready();
     const Value* Find(std::string_view key);
     bool Put(std::string_view key, Value value);
+    // The node made by Expect() for `key`, or room.end().
+    std::vector<ValueMap::node_type>::iterator Room(std::string_view key);
     bool NotOpen(std::string_view what);
     void WarnOnce(std::string_view key, const std::string& message);
     // Logs what the worker has to say (it never logs itself).
@@ -144,6 +153,7 @@ private:
     PreferenceOpen StartUnwritten(PreferenceOpen how, const std::string& message, bool retry);
 
     ValueMap values;
+    std::vector<ValueMap::node_type> room; // made for keys expected but not held yet
     std::unordered_set<std::string, KeyHash, std::equal_to<>> warned;
     std::unique_ptr<PreferenceWriter> writer;
     std::filesystem::path file;

@@ -21,4 +21,16 @@ public:
     // Walks `toCheck` and its bases, stopping before the root object class;
     // compares each (or its template definition) with `generic`.
     static bool IsSubclassOfRawGeneric(const engine::TypeInfo& toCheck, const engine::TypeInfo& generic);
+
+    // Calls `visit` with each field TypeInfo::CollectFields(flags) would list,
+    // in the same order, without making the list: for code that walks the
+    // fields of objects as they come to life in play.
+    template <class Visit>
+    static void ForEachCollectedField(const engine::TypeInfo& type, uint32_t flags, Visit&& visit)
+    {
+        for (const engine::TypeInfo* t = &type; t; t = t->base)
+            for (const engine::FieldInfo& f : t->fields)
+                if ((f.flags & flags) != 0 && (t == &type || f.access != engine::Access::Private))
+                    visit(f);
+    }
 };

@@ -15,6 +15,13 @@ bool ReadExactlyOne(const char* key, int defaultValue) { return Store().GetInt(k
 void WriteBool(const char* key, bool value) { Store().SetInt(key, value ? 1 : 0); }
 } // namespace
 
+void InternalAppData::ExpectWrites()
+{
+    Store().Expect({Keys::noAdsPref, Keys::SaveGame, Keys::SoundFloat, Keys::VibrationInt, Keys::FirstRunInt,
+                    Keys::CurrentMoneyInt, Keys::CharacterSkinIDInt, Keys::GameStart, Keys::CurrentLevelIndexInt,
+                    Keys::GameFinishSent, Keys::GameUnfinishedGameState});
+}
+
 bool InternalAppData::noAds() { return Store().GetInt(Keys::noAdsPref, 0) != 0; }
 void InternalAppData::SetNoAds(bool value) { WriteBool(Keys::noAdsPref, value); }
 

@@ -23,6 +23,11 @@
 
 class InternalAppData {
 public:
+    // Makes the store ready for the first write of each key above (see
+    // PreferenceStore::Expect), at boot: a fresh data folder then gets its
+    // first save in play without allocating.
+    static void ExpectWrites();
+
     static bool noAds();
     static void SetNoAds(bool value);
 

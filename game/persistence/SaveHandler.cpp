@@ -13,6 +13,7 @@
 #include "game/core/ConfigHandler.h"
 #include "game/core/Korvo/DependencyBehaviour.h"
 #include "game/core/ObjectExtensions.h"
+#include "game/core/TypeExtensions.h"
 #include "game/persistence/IOnAfterLoad.h"
 #include "game/persistence/IOnBeforeSave.h"
 #include "game/persistence/ISavable.h"
@@ -190,12 +191,12 @@ void SaveHandler::StartSaving()
         written.push_back(&guid);
         writer->Name(guid);
         bool first = true;
-        for (const FieldInfo* f : c->Type().CollectFields(SaveFieldAttribute)) {
+        TypeExtensions::ForEachCollectedField(c->Type(), SaveFieldAttribute, [&](const FieldInfo& f) {
             text += first ? "{\n    " : ",\n    ";
             first = false;
-            writer->Name(f->name);
-            writer->values.dump(SaveFieldConverter::Write(*f, *c), true, false, 2, 4);
-        }
+            writer->Name(f.name);
+            writer->values.dump(SaveFieldConverter::Write(f, *c), true, false, 2, 4);
+        });
         text += first ? "{}" : "\n  }";
     }
     text += written.empty() ? "{}" : "\n}";
@@ -250,6 +251,13 @@ void SaveHandler::StartLoading()
 }
 
 // ---------------------------------------------------------------- auto-save
+
+// At boot, before the first scene: the store is open by then.
+void SaveHandler::OnInstanceCreated(SaveHandler* createdInstance)
+{
+    PersistentBehaviour<SaveHandler>::OnInstanceCreated(createdInstance);
+    InternalAppData::ExpectWrites();
+}
 
 void SaveHandler::OnFirstFrame() { StartAutoSave(); }
 

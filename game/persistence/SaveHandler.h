@@ -55,6 +55,7 @@ public:
     SaveHandler();
     ~SaveHandler() override;
 
+    void OnInstanceCreated(SaveHandler* createdInstance) override;
     void OnFirstFrame() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/Korvo/DependencyManager.h"
+#include "game/core/TypeExtensions.h"
 #include "game/util/EditorMarks.h"
 
 using namespace engine;
@@ -28,11 +29,13 @@ void DependencyBehaviour::OnDependencyReassigned(IDependencyService*) {}
 
 void DependencyBehaviour::SetDependencies()
 {
-    const TypeInfo& type = Type();
-    for (const FieldInfo* field : type.CollectFields(FIELD_DEPENDENCY)) {
+    // Walked in place: objects come to life in play (bundles, crystals), and
+    // a list of the fields made for each would be an allocation each time.
+    TypeExtensions::ForEachCollectedField(Type(), FIELD_DEPENDENCY, [this](const FieldInfo& dependency) {
+        const FieldInfo* field = &dependency;
         const TypeInfo* wanted = field->type.Target();
         if (!wanted)
-            continue;
+            return;
         const Ref<DependencyBehaviour> self(this);
         auto reassign = [self, field](IDependencyService* newService) {
             DependencyBehaviour* me = self.Get();
@@ -47,7 +50,7 @@ void DependencyBehaviour::SetDependencies()
         IDependencyService* found = nullptr;
         if (DependencyManager::TryGetDependencyFromType(*wanted, reassign, found, this))
             reassign(found);
-    }
+    });
 }
 
 void DependencyBehaviour::InvokeReassignMethod(const TypeInfo& type, const FieldInfo& field)

@@ -202,6 +202,54 @@ TEST_F(PreferenceStoreTest, ACommitCarriesOnlyWhatChangedSinceTheLastOne)
     EXPECT_EQ(store.Count(), 2u);
 }
 
+// Keys made ready up front (for play) are still absent until written, are
+// never written by being expected, and their first writes reach the file
+// like any other; an expectation alone gives a flush nothing to wait for.
+TEST_F(PreferenceStoreTest, ExpectedKeysStayAbsentUntilTheirFirstWrite)
+{
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    store.SetInt("held", 1);
+    ASSERT_TRUE(store.Flush());
+    const std::string longKey(40, 'k'); // beyond a short string's own room
+    store.Expect({"SaveGame", "CurrentMoney", longKey, "held", "SaveGame"});
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.HasKey("SaveGame"));
+    EXPECT_EQ(store.GetInt("CurrentMoney", 9), 9);
+    EXPECT_EQ(store.Count(), 1u);
+
+    store.SetString("SaveGame", "{}");
+    store.SetInt(longKey, 5);
+    store.SetInt("held", 2);
+    EXPECT_EQ(store.GetString("SaveGame"), "{}");
+    EXPECT_EQ(store.Count(), 3u);
+    EXPECT_TRUE(store.DeleteKey("SaveGame"));
+    store.SetString("SaveGame", std::string(300, 's')); // written again after a delete
+    store.Close();
+
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetString("SaveGame"), std::string(300, 's'));
+    EXPECT_EQ(store.GetInt(longKey, 0), 5);
+    EXPECT_EQ(store.GetInt("held", 0), 2);
+    EXPECT_FALSE(store.HasKey("CurrentMoney")) << "an expected key that was never written reached the file";
+    EXPECT_EQ(store.Count(), 3u);
+
+    // Expected again after a wipe: the wipe still empties the file, and the
+    // writes after it are kept.
+    store.Expect({"CurrentMoney"});
+    store.DeleteAll();
+    store.SetInt("CurrentMoney", 7);
+    store.Close();
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.GetInt("CurrentMoney", 0), 7);
+    EXPECT_EQ(store.Count(), 1u);
+    EXPECT_TRUE(log.entries.empty());
+
+    // A store that is not open is left alone.
+    store.Close();
+    store.Expect({"x"});
+    EXPECT_FALSE(store.IsOpen());
+}
+
 // Values another program (or an older build) left in the file, beyond what
 // the typed reads can return.
 TEST_F(PreferenceStoreTest, OutOfRangeNumbersReadClampedWithOneWarningPerKey)

@@ -155,6 +155,39 @@ TEST(TypeQueries, SimilarTypesFollowInterfaces)
     EXPECT_FALSE(TypeExtensions::IsSubclassOfRawGeneric(GameManager::StaticType(), PersistentBehaviourDefinition()));
 }
 
+// The walk in place must list what CollectFields lists, in its order: the
+// class's own fields of any access, then the bases' public and protected ones.
+TEST(TypeQueries, FieldsWalkedInPlaceAreTheCollectedOnes)
+{
+    const auto field = [](const char* name, Access access, uint32_t flags) {
+        FieldInfo f;
+        f.name = name;
+        f.access = access;
+        f.flags = flags;
+        return f;
+    };
+    TypeInfo root, middle, leaf;
+    root.fields = {field("rootPublic", Access::Public, FIELD_DEPENDENCY),
+                   field("rootPrivate", Access::Private, FIELD_DEPENDENCY),
+                   field("rootOther", Access::Public, FIELD_AUTHORED)};
+    middle.base = &root;
+    middle.fields = {field("middleProtected", Access::Protected, FIELD_DEPENDENCY | FIELD_AUTHORED),
+                     field("middlePrivate", Access::Private, FIELD_DEPENDENCY)};
+    leaf.base = &middle;
+    leaf.fields = {field("leafPrivate", Access::Private, FIELD_DEPENDENCY), field("leafPublic", Access::Public, 0)};
+
+    for (const TypeInfo* type : {&leaf, &middle, &root})
+        for (const uint32_t flags : {uint32_t{FIELD_DEPENDENCY}, uint32_t{FIELD_AUTHORED},
+                                     uint32_t{FIELD_DEPENDENCY | FIELD_AUTHORED}}) {
+            std::vector<const FieldInfo*> walked;
+            TypeExtensions::ForEachCollectedField(*type, flags, [&](const FieldInfo& f) { walked.push_back(&f); });
+            EXPECT_EQ(walked, type->CollectFields(flags)) << "flags " << flags;
+        }
+    std::vector<std::string> names;
+    TypeExtensions::ForEachCollectedField(leaf, FIELD_DEPENDENCY, [&](const FieldInfo& f) { names.push_back(f.name); });
+    EXPECT_EQ(names, (std::vector<std::string>{"leafPrivate", "middleProtected", "rootPublic"}));
+}
+
 class Configs : public WorldTest {
 protected:
     void SetUp() override
