@@ -537,6 +537,15 @@ public:
         return !failing;
     }
 
+    // Main thread: writes handed over so far, and how many of them (the
+    // oldest ones) are committed.
+    uint64_t Posted() const { return posted; }
+    uint64_t Committed()
+    {
+        std::lock_guard lock(mutex);
+        return committed;
+    }
+
     // What the worker has to tell the log: the first failure of a run of
     // failures, and the end of one.
     bool TakeReport(std::string& message, bool& isError)
@@ -1154,6 +1163,10 @@ void PreferenceStore::Close()
 }
 
 bool PreferenceStore::IsPersistent() const { return open && writer && writer->Writing(); }
+
+uint64_t PreferenceStore::WritesMade() const { return open && writer ? writer->Posted() : 0; }
+
+uint64_t PreferenceStore::WritesOnDisk() const { return open && writer ? writer->Committed() : 0; }
 
 bool PreferenceStore::Ready()
 {

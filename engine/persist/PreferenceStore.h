@@ -4,7 +4,7 @@
 // user's data folder.
 //
 //   PreferenceStore& prefs = PreferenceStore::Shared();
-//   prefs.SetInt("CurrentMoney", 120);            // on disk a few ms later
+//   prefs.SetInt("CurrentMoney", 120);            // on disk soon after (see below)
 //   int money = prefs.GetInt("CurrentMoney", 0);  // 0 when the key is absent
 //   prefs.Flush();                                // waits until it is on disk
 //
@@ -12,9 +12,11 @@
 // Writes change memory at once and are committed on a worker thread, in the
 // order they were made: whatever is waiting when the worker gets to it goes
 // into one transaction (WAL journal, synchronous=FULL), so the file always
-// holds the state after some write of the run, never a mix. A crash loses at
-// most the writes of the last few milliseconds. Flush() (called at every
-// pause and at quit) waits until every write so far is on disk.
+// holds the state after some write of the run, never a mix. A crash loses
+// the writes not yet committed: usually those of the last few milliseconds,
+// more while a commit waits on a busy disk (WritesOnDisk() says how many are
+// safe). Flush() (called at every pause and at quit) waits until every
+// write so far is on disk.
 //
 // The game always starts:
 // - a damaged file (or a folder, or some other program's database) is moved
@@ -83,6 +85,11 @@ public:
     // True while writes reach the file (false for a store kept in memory,
     // and while writes are failing).
     bool IsPersistent() const;
+    // Writes made since the file was opened, and how many of them are on
+    // disk: always the oldest ones, so a crash keeps at least the first
+    // WritesOnDisk() writes. For tests and tools that must know.
+    uint64_t WritesMade() const;
+    uint64_t WritesOnDisk() const;
     // The file in use; empty when none was given.
     const std::filesystem::path& File() const { return file; }
     // Where the last damaged file was moved to; empty if none was.
