@@ -53,9 +53,17 @@ SoundManagerConfig* SoundManager::Config() { return ConfigHandler::FetchConfig<S
 
 void SoundManager::OnCreate() { SetupSources(); }
 
+namespace {
+// Handles kept for reuse at most: the pool of sources bounds how many sounds
+// play at once, callers may still hold a few more.
+constexpr size_t KEPT_HANDLES = 64;
+} // namespace
+
 void SoundManager::SetupSources()
 {
     m_oneShotSources.clear();
+    m_spareSources.clear();
+    m_nextSpare = 0;
     m_currentHandles.clear();
     m_handles.clear();
     SceneObject* container = World::Current().CreateObject("One Shots", GetObject().GetScene());
@@ -68,13 +76,52 @@ void SoundManager::SetupSources()
             break;
         AddNewSource();
     }
+    PrepareGrowth();
+}
+
+void SoundManager::PrepareGrowth()
+{
+    const SoundManagerConfig* config = Config();
+    if (!config)
+        return;
+    // Without a limit the pool grows as far as it is asked: nothing is made
+    // up front beyond the base.
+    const size_t base = static_cast<size_t>(std::max(config->baseOneShotSourceCount, 0));
+    const size_t limit = config->upperOneShotSourceLimit > 0 ? static_cast<size_t>(config->upperOneShotSourceLimit)
+                                                             : base;
+    m_oneShotSources.reserve(std::max(limit, base));
+    m_currentHandles.reserve(std::max(limit, base) + 1);
+    m_handles.reserve(KEPT_HANDLES);
+    SceneObject* container = m_oneShotsContainer.Get();
+    for (size_t i = m_oneShotSources.size(); container && i < limit; ++i) {
+        auto entry = std::make_shared<AudioSourceInstance>();
+        entry->source = container->AddComponent<AudioSource>();
+        m_spareSources.push_back(std::move(entry));
+    }
+    // Idle handles, each holding a sound's values (so the fade curve's keys
+    // have room), complete and held by nobody: the first sounds reuse them.
+    for (size_t i = 0; i < std::min(std::max(limit, base), KEPT_HANDLES); ++i) {
+        auto handle = std::make_shared<SoundHandle>(nullptr);
+        handle->data = SoundData{};
+        handle->isComplete = true;
+        m_handles.push_back(std::move(handle));
+    }
 }
 
 std::shared_ptr<AudioSourceInstance> SoundManager::AddNewSource()
 {
-    auto entry = std::make_shared<AudioSourceInstance>();
-    if (SceneObject* container = m_oneShotsContainer.Get())
-        entry->source = container->AddComponent<AudioSource>();
+    std::shared_ptr<AudioSourceInstance> entry;
+    if (m_nextSpare < m_spareSources.size()) {
+        entry = std::move(m_spareSources[m_nextSpare++]);
+        if (m_nextSpare == m_spareSources.size()) {
+            m_spareSources.clear();
+            m_nextSpare = 0;
+        }
+    } else {
+        entry = std::make_shared<AudioSourceInstance>();
+        if (SceneObject* container = m_oneShotsContainer.Get())
+            entry->source = container->AddComponent<AudioSource>();
+    }
     entry->locked = false;
     m_oneShotSources.push_back(entry);
     return entry;
@@ -125,10 +172,7 @@ std::shared_ptr<SoundHandle> SoundManager::NextHandle(const std::shared_ptr<Audi
         }
     auto handle = std::make_shared<SoundHandle>(entry);
     handle->data = data;
-    // Kept for reuse up to a bound: the pool of sources bounds how many sounds
-    // play at once, callers may still hold a few more.
-    constexpr size_t KEPT = 64;
-    if (m_handles.size() < KEPT)
+    if (m_handles.size() < KEPT_HANDLES)
         m_handles.push_back(handle);
     return handle;
 }

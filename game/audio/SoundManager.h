@@ -2,7 +2,9 @@
 // Plays every game sound through a pool of audio sources on its child object
 // "One Shots". The pool starts with the configured number of sources and
 // grows by one whenever all are owned, up to the configured limit; at the
-// limit a new sound takes the source of the oldest one playing.
+// limit a new sound takes the source of the oldest one playing. The sources
+// the pool may grow by, and the handles of that many sounds, are made with
+// the manager, so that the pool's growth in play allocates nothing.
 
 #include <memory>
 #include <vector>
@@ -49,6 +51,9 @@ public:
 
 private:
     void SetupSources();
+    // Makes the sources the pool may grow by (up to the limit) and idle
+    // handles for that many sounds.
+    void PrepareGrowth();
     std::shared_ptr<AudioSourceInstance> AddNewSource();
     std::shared_ptr<AudioSourceInstance> NextSource();
     std::shared_ptr<SoundHandle> PlaySound(const SoundData& data);
@@ -69,6 +74,9 @@ private:
 
     engine::Ref<engine::SceneObject> m_oneShotsContainer;
     std::vector<std::shared_ptr<AudioSourceInstance>> m_oneShotSources;
+    // Made up front for the pool's growth, in the order it takes them.
+    std::vector<std::shared_ptr<AudioSourceInstance>> m_spareSources;
+    size_t m_nextSpare = 0;
     std::vector<std::shared_ptr<SoundHandle>> m_currentHandles;
     // Every handle made, for reuse once a sound is over and no one holds it.
     std::vector<std::shared_ptr<SoundHandle>> m_handles;

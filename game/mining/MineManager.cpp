@@ -34,6 +34,27 @@ ENGINE_DEFINE_TYPE(MineManager, ServiceDependencyBehaviour<MineManager>)
     t.Method<&MineManager::SpawnGems>("SpawnGems");
 }
 
+// The level's crystals are laid by now: the lists the choice works in get
+// their room while the level loads, not at the miner's first visit.
+void MineManager::OnFirstFrame() { ReserveTracking(gems.size()); }
+
+void MineManager::ReserveTracking(size_t n)
+{
+    // Crystals come back to the list (one put back after an aborted swing, a
+    // divisible parent home again): room for those too.
+    const size_t room = n + n / 2 + 16;
+    gems.reserve(room);
+    trackedGems.reserve(room);
+    trackedTransforms.reserve(room);
+    trackedPositions.reserve(room);
+    keyScratch.reserve(room);
+    candidateScratch.reserve(room);
+    gemScratch.reserve(room);
+    handleScratch.reserve(room);
+    transformScratch.reserve(room);
+    positionScratch.reserve(room);
+}
+
 void MineManager::OnTriggerEnter(BoxCollider&)
 {
     if (Activator* a = activator.Get())
@@ -94,6 +115,13 @@ Gem* MineManager::GetClosestGem(PlayerController& target)
     const bool died = !tracking || destroyed != seenDestroyed;
     bool fresh = moved || !(from == seenFrom);
     if (!TrackedMatchesList()) {
+        // More crystals than there is room for: every list grows at once.
+        const size_t room = std::min({trackedGems.capacity(), trackedTransforms.capacity(),
+                                      trackedPositions.capacity(), handleScratch.capacity(),
+                                      transformScratch.capacity(), positionScratch.capacity(),
+                                      gemScratch.capacity(), keyScratch.capacity(), candidateScratch.capacity()});
+        if (gems.size() > room)
+            ReserveTracking(gems.size());
         MergeTracked();
         fresh = true;
     }

@@ -40,6 +40,7 @@ public:
     // The crystal the zone would hand over now; re-sorts `gems`.
     Gem* GetClosestGem(PlayerController& target);
 
+    void OnFirstFrame() override;
     void OnTriggerEnter(engine::BoxCollider& other) override;
     void OnTriggerStay(engine::BoxCollider& other) override;
     void OnTriggerLeave(engine::BoxCollider& other) override;
@@ -66,6 +67,8 @@ private:
     void LayRandomRow(const Mineral& m, engine::Vec3 base, int count, bool& previousRaised);
     Gem* LayCrystal(const Mineral& m, engine::Vec3 position);
 
+    // Room in the lists and scratch below for `n` crystals and some more.
+    void ReserveTracking(size_t n);
     bool TrackedMatchesList() const;
     void DropTracked(size_t i);
     void MergeTracked();

@@ -112,6 +112,50 @@ TEST_F(SoundTest, AFinishedSoundFreesItsEntryForTheNextOne)
     EXPECT_EQ(completions, 1);
 }
 
+// The sources the pool may grow by wait on the container from the start; the
+// pool takes them in order as it grows, each as fresh as a new one would be,
+// and the first sounds go out on the idle handles made with them.
+TEST_F(SoundTest, ThePoolGrowsIntoSourcesAndHandlesMadeUpFront)
+{
+    WriteConfig(1, 3);
+    SoundManager* manager = StartManager();
+    std::vector<AudioSource*> made;
+    manager->GetOneShotsContainer()->GetComponents<AudioSource>(made);
+    ASSERT_EQ(made.size(), 3u) << "the base source and the two the pool may grow by";
+    ASSERT_EQ(manager->GetSources().size(), 1u);
+
+    SoundAsset* low = ToneSound("low", 2.0f, {{"volume", 0.4}, {"pitch", 0.5}});
+    SoundAsset* high = ToneSound("high", 2.0f, {{"volume", 0.8}, {"pitch", 1.5}});
+    std::vector<std::shared_ptr<SoundHandle>> handles;
+    for (SoundAsset* sound : {low, high, low})
+        handles.push_back(SoundManager::PlayOnce(sound));
+    ASSERT_EQ(manager->GetSources().size(), 3u);
+    for (size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(manager->GetSources()[i]->source.Get(), made[i]) << "entry " << i;
+        EXPECT_EQ(SourceOf(handles[i]), made[i]);
+        EXPECT_FALSE(handles[i]->IsComplete());
+        EXPECT_FALSE(handles[i]->StopRequested());
+        EXPECT_EQ(handles[i]->completed.Count(), 0u);
+    }
+    EXPECT_NE(handles[0], handles[2]);
+    Step(2);
+    EXPECT_EQ(made[1]->Pitch(), 1.5f);
+    EXPECT_NEAR(made[1]->Volume(), 0.8f, 1e-6f);
+    EXPECT_EQ(made[2]->Pitch(), 0.5f);
+    EXPECT_NEAR(made[2]->Volume(), 0.4f, 1e-6f);
+    for (AudioSource* source : made)
+        EXPECT_TRUE(source->IsPlaying());
+
+    // At the limit the oldest sound gives its source up, as before.
+    auto fourth = SoundManager::PlayOnce(high);
+    EXPECT_TRUE(handles[0]->IsComplete());
+    EXPECT_EQ(SourceOf(fourth), made[0]);
+    EXPECT_EQ(manager->GetSources().size(), 3u);
+    made.clear();
+    manager->GetOneShotsContainer()->GetComponents<AudioSource>(made);
+    EXPECT_EQ(made.size(), 3u) << "no source beyond the limit is made";
+}
+
 // Finished handles that no one holds are handed out again: a reused one must
 // start clean (not stopped, not complete, none of the old subscribers, the new
 // sound's values), and one a caller still holds is never reused under it.
