@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/RoomBank.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -38,13 +39,48 @@ ENGINE_DEFINE_TYPE(ParticleSystem, Component)
     t.Field<&ParticleSystem::randomSeed>("randomSeed");
 }
 
+namespace {
+// The particle lists of effects that went, for the effects made next (an
+// effect in a template copied in play). Per thread; once the thread's bank
+// is gone (effects of a world in a static, freed at exit), lists go back to
+// the allocator.
+struct ParticleRoom {
+    RoomBank<Particle> bank{64};
+    ParticleRoom() = default;
+    ParticleRoom(const ParticleRoom&) = delete;
+    ~ParticleRoom();
+};
+thread_local bool particleRoomGone = false;
+ParticleRoom::~ParticleRoom() { particleRoomGone = true; }
+RoomBank<Particle>* ParticleBank()
+{
+    if (particleRoomGone)
+        return nullptr;
+    thread_local ParticleRoom room;
+    return &room.bank;
+}
+} // namespace
+
+ParticleSystem::~ParticleSystem()
+{
+    if (particles.capacity() != 0)
+        if (RoomBank<Particle>* bank = ParticleBank())
+            bank->Give(particles);
+}
+
 void ParticleSystem::Reserve()
 {
     if (!seeded) {
         random.Seed(randomSeed != 0 ? static_cast<uint64_t>(randomSeed) : InstanceId() * 0x9E3779B97F4A7C15ULL);
         seeded = true;
     }
-    particles.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+    const size_t room = static_cast<size_t>(std::max(0, maxParticles));
+    if (particles.capacity() < room) {
+        if (RoomBank<Particle>* bank = ParticleBank())
+            bank->Grow(particles, room);
+        else
+            particles.reserve(room);
+    }
 }
 
 void ParticleSystem::Play()

@@ -55,6 +55,7 @@ struct Particle {
 class ParticleSystem : public Component {
     ENGINE_OBJECT(ParticleSystem)
 public:
+    ~ParticleSystem() override;
     void Play();
     void Stop(bool clear = false);
     void Clear();

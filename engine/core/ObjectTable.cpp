@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ObjectTable::ObjectTable() = default;
+ObjectTable::ObjectTable() { order.reserve(256); }
 ObjectTable::~ObjectTable() = default;
 
 SceneObject* ObjectTable::Add(Item object)

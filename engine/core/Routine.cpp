@@ -172,6 +172,23 @@ void WaitUntil::await_suspend(RoutineHandle h) const
 
 // ---------------------------------------------------------------- scheduler
 
+namespace {
+constexpr size_t KEPT_OWNERS = 256; // records of gone owners kept for new ones
+} // namespace
+
+RoutineScheduler::RoutineScheduler()
+{
+    entries.reserve(256);
+    owned.reserve(KEPT_OWNERS);
+    spareOwned.reserve(KEPT_OWNERS);
+    // Records for the owners play will bring, made now, at the world's start.
+    for (uint64_t k = 0; k < KEPT_OWNERS / 2; ++k) {
+        auto it = owned.try_emplace(k).first;
+        it->second.ids.reserve(8);
+        spareOwned.push_back(owned.extract(it));
+    }
+}
+
 RoutineScheduler::~RoutineScheduler()
 {
     for (Entry& e : entries)
@@ -197,7 +214,19 @@ void RoutineScheduler::Add(RoutineHandle handle, ObjectHandle owner, RoutineId i
     // An owner often starts routine after routine: its record is kept at hand.
     const uint64_t key = Key(owner);
     if (!lastOwned || lastOwnerKey != key) {
-        lastOwned = &owned[key];
+        auto it = owned.find(key);
+        if (it == owned.end()) {
+            if (!spareOwned.empty()) {
+                // A gone owner's record: no routine lists it, and its list is empty.
+                OwnedMap::node_type node = std::move(spareOwned.back());
+                spareOwned.pop_back();
+                node.key() = key;
+                it = owned.insert(std::move(node)).position;
+            } else {
+                it = owned.try_emplace(key).first;
+            }
+        }
+        lastOwned = &it->second;
         lastOwnerKey = key;
     }
     Owned& o = *lastOwned;
@@ -286,7 +315,10 @@ void RoutineScheduler::KillOwned(const std::vector<ObjectHandle>& owners)
         if (auto it = owned.find(Key(owner)); it != owned.end() && it->second.live == 0) {
             if (lastOwned == &it->second)
                 lastOwned = nullptr;
-            owned.erase(it);
+            if (spareOwned.size() < KEPT_OWNERS)
+                spareOwned.push_back(owned.extract(it));
+            else
+                owned.erase(it);
         }
     ids.clear();
     if (ids.capacity() > idScratch.capacity())

@@ -145,7 +145,7 @@ struct WaitUntil {
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
 
@@ -203,7 +203,11 @@ private:
     void Compact(bool always = false);
 
     std::vector<Entry> entries;
-    std::unordered_map<uint64_t, Owned> owned; // nodes stay put: entries point at them
+    using OwnedMap = std::unordered_map<uint64_t, Owned>;
+    OwnedMap owned; // nodes stay put: entries point at them
+    // Records of owners that are gone, kept (with their lists' storage) for
+    // the next new owners: objects made in play that start routines.
+    std::vector<OwnedMap::node_type> spareOwned;
     Owned* lastOwned = nullptr; // the record of the owner that started a routine last
     uint64_t lastOwnerKey = 0;
     std::vector<ObjectHandle> ownerScratch;

@@ -2,12 +2,34 @@
 
 #include <algorithm>
 
+#include "engine/core/RoomBank.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 namespace {
+// The children lists of transforms that went, for the next parents: objects
+// made in play (a template's tree, a parent taking its first child) reuse
+// what the objects before them had. Per thread; once the thread's bank is
+// gone (transforms of a world in a static, freed at exit), lists go back to
+// the allocator.
+struct ChildRoom {
+    RoomBank<Transform*> bank{512};
+    ChildRoom() { bank.Fill(256, 4); }
+    ChildRoom(const ChildRoom&) = delete;
+    ~ChildRoom();
+};
+thread_local bool childRoomGone = false;
+ChildRoom::~ChildRoom() { childRoomGone = true; }
+RoomBank<Transform*>* ChildBank()
+{
+    if (childRoomGone)
+        return nullptr;
+    thread_local ChildRoom room;
+    return &room.bank;
+}
+
 Vec3 SafeDivide(Vec3 a, Vec3 b)
 {
     auto d = [](float x, float y) { return std::fabs(y) > Mathf::EPSILON ? x / y : 0.0f; };
@@ -156,8 +178,19 @@ void Transform::MarkAncestorsWatched()
         t->watch |= WATCHED_BELOW;
 }
 
+Transform::~Transform()
+{
+    if (children.capacity() != 0)
+        if (RoomBank<Transform*>* bank = ChildBank())
+            bank->Give(children);
+}
+
 void Transform::AddChild(Transform& child)
 {
+    if (children.size() == children.capacity()) [[unlikely]] {
+        if (RoomBank<Transform*>* bank = ChildBank())
+            bank->GrowForOne(children);
+    }
     child.siblingSlot = static_cast<uint32_t>(children.size());
     children.push_back(&child);
 }

@@ -16,6 +16,7 @@ class SceneObject;
 class alignas(32) Transform {
 public:
     explicit Transform(SceneObject& owner) : owner(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -144,7 +145,9 @@ private:
     Quat localRotation;
     Vec3 localScale = Vec3::One();
     uint32_t siblingSlot = 0; // place in the parent's `children`, gaps counted
-    mutable std::vector<Transform*> children; // null where a child left (see Tidy)
+    // Null where a child left (see Tidy). Its storage comes from, and goes
+    // back to, a bank of children lists (Transform.cpp).
+    mutable std::vector<Transform*> children;
     mutable uint32_t gaps = 0;
 };
 

@@ -58,6 +58,23 @@ World::World(Clock& clock, ComponentSteps steps) : clock(clock), steps(steps)
 {
     ENGINE_ASSERT(current == nullptr, "only one world at a time");
     current = this;
+    // The bookkeeping lists of creating, activating and destroying, with room
+    // for what a frame of play makes and destroys at once: they are kept
+    // from frame to frame and grow only past that.
+    constexpr size_t ROOM = 256;
+    for (auto* list : {&firstFrameQueue, &awaitingActivation, &activationTaken, &doomed.routineOwners,
+                       &doomed.stopping})
+        list->reserve(ROOM);
+    activationSorted.reserve(ROOM);
+    firstFrameScratch.reserve(ROOM);
+    activeWalk.reserve(ROOM);
+    doomed.components.reserve(ROOM);
+    doomed.alone.reserve(ROOM);
+    doomed.objects.reserve(ROOM);
+    doomed.freeing.reserve(ROOM);
+    destroyWalk.reserve(ROOM);
+    destroyChildren.reserve(ROOM);
+    pendingDestroys.reserve(ROOM);
 }
 
 World::~World()
@@ -237,14 +254,21 @@ World::ActivationBatch::~ActivationBatch()
     if (!outermost)
         return;
     world.activationOpen = false;
+    // The lists are the world's, kept from batch to batch; a batch opened
+    // by a creation step below finds them taken and makes its own, and the
+    // larger storage is kept afterwards.
     std::vector<ObjectHandle> taken;
+    taken.swap(world.activationTaken);
     taken.swap(world.awaitingActivation);
     std::vector<Component*> pending;
+    pending.swap(world.activationSorted);
     pending.reserve(taken.size());
     for (ObjectHandle h : taken)
         if (auto* c = static_cast<Component*>(Object::Resolve(h)))
             pending.push_back(c);
-    std::stable_sort(pending.begin(), pending.end(), RunsBefore);
+    // Creation indices differ, so this order is total: the same as a stable
+    // sort's, without its buffer.
+    std::sort(pending.begin(), pending.end(), RunsBefore);
     taken.clear();
     for (Component* c : pending)
         taken.push_back(c->Handle());
@@ -255,6 +279,12 @@ World::ActivationBatch::~ActivationBatch()
             c->Set(Component::AWAITING_ACTIVATION, false);
             world.Activate(c);
         }
+    taken.clear();
+    pending.clear();
+    if (taken.capacity() > world.activationTaken.capacity())
+        world.activationTaken.swap(taken);
+    if (pending.capacity() > world.activationSorted.capacity())
+        world.activationSorted.swap(pending);
 }
 
 void World::Activate(Component* c)

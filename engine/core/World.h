@@ -226,6 +226,9 @@ private:
     std::vector<FirstFrame> firstFrameScratch;
     bool activationOpen = false;
     std::vector<ObjectHandle> awaitingActivation;
+    // The outermost activation batch's lists, kept for their storage.
+    std::vector<ObjectHandle> activationTaken;
+    std::vector<Component*> activationSorted;
     // SceneObject::UpdateActiveInHierarchy's walk, kept so that activations
     // do not allocate; a walk started from a hook stacks above the one that
     // runs the hook.

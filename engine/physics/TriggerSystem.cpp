@@ -69,7 +69,23 @@ inline bool TriggerSystem::Meet(const Entry& a, const Entry& b)
 #endif
 }
 
-TriggerSystem::TriggerSystem(World&) {}
+TriggerSystem::TriggerSystem(World&)
+{
+    // Room for a scene's colliders and pairs at their busiest, made with the
+    // world, so that a step never grows a list in play.
+    constexpr size_t COLLIDERS = 1024, PAIRS = 1024;
+    for (auto* list : {&remap, &order, &idle, &pairCount, &pairsOfProxyStart, &pairsOfProxyFill})
+        list->reserve(COLLIDERS + 1);
+    proxies.reserve(COLLIDERS);
+    fresh.reserve(COLLIDERS);
+    placements.reserve(COLLIDERS);
+    sorted.reserve(COLLIDERS + 1);
+    large.reserve(COLLIDERS);
+    extents.reserve(256); // a sample of at most 255
+    for (auto* list : {&pairs, &found, &next, &ended})
+        list->reserve(PAIRS);
+    pairsOfProxy.reserve(2 * PAIRS);
+}
 
 void TriggerSystem::Add(BoxCollider& collider)
 {

@@ -135,7 +135,9 @@ void TweenSystem::AddToSequence(Sequence seq, Tween tween, SequencePlace place, 
         }
     c->Set(TweenRecord::NESTED, true);
     LinksAt(tween.index).parent = seq.index;
-    ExtraAt(seq.index).items.push_back({tween.index, place, std::max(time, 0.0f), 0.0f});
+    std::vector<SequenceItem>& items = ExtraAt(seq.index).items;
+    room->items.GrowForOne(items);
+    items.push_back({tween.index, place, std::max(time, 0.0f), 0.0f});
     LayoutSequence(seq.index);
 }
 

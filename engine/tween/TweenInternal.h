@@ -23,6 +23,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/RoomBank.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Ease.h"
@@ -148,6 +149,35 @@ struct TweenExtra {
     void Reset();
 };
 
+// The lists of released tweens' cold parts, handed to the tweens that need
+// room next: a path made in play takes the storage an earlier path (or shake,
+// or timeline) grew, whichever slot it lands in.
+struct TweenRoom {
+    static constexpr size_t KEPT = 256; // lists kept per size class
+    RoomBank<Vec3> vec3{KEPT};
+    RoomBank<float> floats{KEPT};
+    RoomBank<SequenceItem> items{KEPT};
+
+    // Made with the tween engine, at a world's start: room for the paths,
+    // shakes and timelines that a scene's play keeps going at once.
+    TweenRoom()
+    {
+        vec3.Fill(64, 16);
+        floats.Fill(32, 16);
+        items.Fill(128, 8);
+    }
+
+    // Takes a released slot's lists, then clears the rest of it.
+    void Release(TweenExtra& x)
+    {
+        vec3.Give(x.points);
+        vec3.Give(x.samples);
+        floats.Give(x.lengths);
+        items.Give(x.items);
+        x.Reset();
+    }
+};
+
 struct TweenSystem::Chunk {
     std::array<TweenRecord, CHUNK_SIZE> records;
     std::array<TweenLinks, CHUNK_SIZE> links;
@@ -164,6 +194,7 @@ struct TweenSlot {
 
     // Places a sequence's items on its timeline again.
     void LayoutSequence() { system.LayoutSequence(index); }
+    TweenRoom& Room() { return system.Room(); }
 };
 
 inline TweenRecord& TweenSystem::At(uint32_t i) { return chunks[i >> CHUNK_SHIFT]->records[i & (CHUNK_SIZE - 1)]; }

@@ -33,6 +33,7 @@ void BuildShake(TweenSlot& s)
     TweenExtra& x = s.extra;
     const int swings = std::max(2, static_cast<int>(std::lround(r.count * r.duration)));
     const float randomness = Mathf::Clamp(s.links.param, 0.0f, 180.0f);
+    s.Room().vec3.Grow(x.points, static_cast<size_t>(swings) + 1);
     x.points.assign(static_cast<size_t>(swings) + 1, Vec3{});
     Vec3 direction{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)};
     direction = direction.SqrLength() > Mathf::EPSILON ? direction.Normalized() : Vec3::Right();
@@ -106,6 +107,7 @@ void ApplyScale(TweenSlot& s, float e, bool)
 // --- paths (TweenPath.cpp)
 float CapturePath(TweenSlot& s)
 {
+    s.Room().vec3.GrowForOne(s.extra.points);
     s.extra.points.insert(s.extra.points.begin(), TargetTransform(s).Position());
     BuildPath(s);
     return s.extra.lengths.empty() ? 0.0f : s.extra.lengths.back();

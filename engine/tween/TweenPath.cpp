@@ -27,6 +27,9 @@ void BuildPath(TweenSlot& s)
     const int perSegment = curved ? std::max<int>(r.count, 1) : 1;
     x.samples.clear();
     x.lengths.clear();
+    const size_t count = n > 0 ? (n - 1) * static_cast<size_t>(perSegment) + 1 : 1;
+    s.Room().vec3.Grow(x.samples, count);
+    s.Room().floats.Grow(x.lengths, count);
     for (size_t k = 0; k + 1 < n; ++k) {
         const Vec3 p0 = p[k > 0 ? k - 1 : 0], p1 = p[k], p2 = p[k + 1], p3 = p[std::min(k + 2, n - 1)];
         for (int step = 0; step < perSegment; ++step) {

@@ -43,7 +43,7 @@ void TweenExtra::Reset()
     lastDistance = -1;
 }
 
-TweenSystem::TweenSystem(World& world) : world(world) { activeSystem = this; }
+TweenSystem::TweenSystem(World& world) : world(world), room(std::make_unique<TweenRoom>()) { activeSystem = this; }
 
 TweenSystem::~TweenSystem()
 {

@@ -126,7 +126,7 @@ void TweenSystem::ReleaseDying()
     for (size_t k = dying.size(); k-- > 0;) {
         const uint32_t i = dying[k];
         if (At(i).Has(TweenRecord::EXTRA))
-            ExtraAt(i).Reset();
+            room->Release(ExtraAt(i));
         At(i).state = TweenState::Free;
         freeList.push_back(i);
     }

@@ -39,6 +39,7 @@ struct TweenLinks;
 struct TweenExtra;
 struct TweenLane;
 struct TweenSlot;
+struct TweenRoom;
 
 // Where an item goes on a sequence's timeline.
 enum class SequencePlace : uint8_t { Append, Join, Insert };
@@ -90,6 +91,8 @@ public:
     void AddToSequence(Sequence seq, Tween tween, SequencePlace place, float time);
     // A callback (or, with `seconds` > 0, a pause) on a sequence's timeline.
     void AddTimelineItem(Sequence seq, std::function<void()> fn, float seconds, SequencePlace place, float time);
+    // The storage released tweens' paths, shakes and timelines leave for the next ones.
+    TweenRoom& Room() { return *room; }
 
 private:
     friend struct TweenSlot;
@@ -155,6 +158,7 @@ private:
     std::vector<uint32_t> pending; // created since the last merge
     std::vector<uint32_t> dying;   // killed, waiting for the end of a tween stage
     std::vector<Tween> scratch;    // tweens picked by a kill or complete request
+    std::unique_ptr<TweenRoom> room;
     int depth = 0;                 // inside Advance (slots are not released then)
     size_t stageFrees = 0;         // top-level tweens killed since the stage began
     // Sums of the stages' time steps: scaled, then real (TweenLane::REAL_TIME >> 2).

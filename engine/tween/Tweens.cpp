@@ -70,8 +70,9 @@ Tween Tweens::Jump(Transform& transform, Vec3 end, float power, int numJumps, fl
 }
 
 namespace {
-// The waypoints are copied into the record's list, whose room is kept from
-// the slot's earlier tweens.
+// The waypoints are copied into the record's list, with room for the start
+// point that goes in front when the tween starts, from the storage earlier
+// tweens left.
 Tween MakePath(Transform& transform, const Vec3* first, const Vec3* last, float duration, PathType type,
                PathMode mode, int resolution)
 {
@@ -80,7 +81,9 @@ Tween MakePath(Transform& transform, const Vec3* first, const Vec3* last, float 
     r.count = static_cast<int16_t>(std::clamp(resolution, 1, 1000));
     r.Set(TweenRecord::CATMULL_ROM, type == PathType::CatmullRom);
     r.Set(TweenRecord::TOP_DOWN, mode == PathMode::TopDown);
-    Tweens::System().Extra(t).points.assign(first, last);
+    std::vector<Vec3>& points = Tweens::System().Extra(t).points;
+    Tweens::System().Room().vec3.Grow(points, static_cast<size_t>(last - first) + 1);
+    points.assign(first, last);
     return t;
 }
 } // namespace

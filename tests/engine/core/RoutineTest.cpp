@@ -445,3 +445,53 @@ TEST_F(Routines, FramesOfEverySizeKeepTheirLocals)
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(world.Routines().Count(), alive.size() + 1);
 }
+
+// The records of owners that are gone serve new owners: routines of objects
+// made in play after others went (more of them than records are kept) run,
+// stop with their own owner only, and their frames are destroyed each once.
+TEST_F(Routines, OwnersMadeAfterOthersWentKeepTheirOwnRoutines)
+{
+    struct Counted {
+        int* gone;
+        ~Counted() { ++*gone; }
+    };
+    auto forever = [](int& ticks, int& gone) -> Routine {
+        Counted counted{&gone};
+        for (;;) {
+            co_await NextFrame{};
+            ++ticks;
+        }
+    };
+    int ticks = 0, gone = 0, started = 0;
+    std::vector<Host*> live;
+    for (int wave = 0; wave < 4; ++wave) {
+        for (int i = 0; i < 300; ++i) {
+            Host* h = Make("h")->AddComponent<Host>();
+            h->StartRoutine(forever(ticks, gone));
+            h->StartRoutine(forever(ticks, gone));
+            started += 2;
+            live.push_back(h);
+        }
+        Step();
+        // Every other one goes: by a stop of all its routines, or with its object.
+        for (size_t i = 0; i < live.size(); i += 2) {
+            if (wave % 2 == 0)
+                live[i]->StopAllRoutines();
+            else
+                world.DestroyImmediate(&live[i]->GetObject());
+        }
+        std::vector<Host*> kept;
+        for (size_t i = 1; i < live.size(); i += 2)
+            kept.push_back(live[i]);
+        live.swap(kept);
+        const int before = ticks;
+        Step();
+        EXPECT_EQ(ticks - before, static_cast<int>(2 * live.size())) << "wave " << wave;
+        EXPECT_EQ(world.Routines().Count(), 2 * live.size());
+        EXPECT_EQ(gone, started - static_cast<int>(2 * live.size()));
+    }
+    for (Host* h : live)
+        h->StopAllRoutines();
+    EXPECT_EQ(world.Routines().Count(), 0u);
+    EXPECT_EQ(gone, started);
+}

@@ -305,3 +305,28 @@ TEST_F(WorldTest, EveryWriteThatCanMoveAWatchedTransformIsNoted)
     watched.SetLocalPosition({1, 0, 0});
     EXPECT_EQ(Transform::WatchedWrites(), before) << "no watch left";
 }
+
+// A new parent's children list may be the storage of one that went: it must
+// hold only the new children, in order, however it grows.
+TEST_F(WorldTest, ChildrenListsOfGoneParentsHoldOnlyTheNewChildren)
+{
+    for (int size : {3, 40, 1}) {
+        SceneObject* gone = Make("gone");
+        for (int i = 0; i < size; ++i)
+            Make("old")->GetTransform().SetParent(&gone->GetTransform());
+        world.DestroyImmediate(gone);
+    }
+    for (int round = 0; round < 3; ++round) {
+        Transform& parent = Make("parent")->GetTransform();
+        std::vector<Transform*> model;
+        for (int i = 0; i < 20 * round + 2; ++i) {
+            model.push_back(&Make(("c" + std::to_string(i)).c_str())->GetTransform());
+            model.back()->SetParent(&parent, false);
+        }
+        world.DestroyImmediate(&model[0]->GetObject());
+        model.erase(model.begin());
+        ASSERT_EQ(parent.Children(), model);
+        for (size_t i = 0; i < model.size(); ++i)
+            EXPECT_EQ(model[i]->SiblingIndex(), static_cast<int>(i));
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -466,6 +468,72 @@ TEST(TweenHandle, IsSafeOnceTheWorldIsGone)
     t.Complete();
     t.SetEase(Ease::Linear).OnComplete([] {});
     EXPECT_EQ(Tweens::KillAll(), 0);
+}
+
+// Paths, shakes and timelines take their lists from what released tweens
+// left: on storage that held longer paths and timelines before, a tween must
+// play exactly as on a fresh world's. The same play, frame by frame, on a
+// fresh world and on one whose tweens of every kind came and went first.
+std::vector<std::string> PlayOnStorage(bool used)
+{
+    SteppedClock clock;
+    World world(clock);
+    Transform& mover = world.CreateObject("Mover")->GetTransform();
+    Transform& shaken = world.CreateObject("Shaken")->GetTransform();
+    Transform& scaled = world.CreateObject("Scaled")->GetTransform();
+    std::vector<std::string> frames;
+    if (used) {
+        std::vector<Vec3> longPath;
+        for (int i = 0; i < 12; ++i)
+            longPath.push_back({static_cast<float>(i), 1, 0});
+        for (int round = 0; round < 3; ++round) {
+            Transform& t = world.CreateObject("Before")->GetTransform();
+            Tweens::Path(t, longPath, 0.2f, PathType::CatmullRom, PathMode::Full3D, 7);
+            Tweens::ShakeRotation(t, 2.0f, {30, 30, 30}, 20);
+            Sequence seq = Tweens::NewSequence();
+            for (int k = 0; k < 9; ++k)
+                seq.Append(Tweens::Scale(t, static_cast<float>(k), 0.01f)).AppendCallback([] {});
+            world.Frames(3);
+            if (round == 1)
+                Tweens::KillAll(true);
+            world.Frames(30);
+            world.DestroyImmediate(&t.GetObject());
+        }
+        world.Frames(2);
+        EXPECT_GT(Tweens::System().Room().vec3.Kept(), 0u);
+        EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+    }
+    Random::InitState(11);
+    std::string calls;
+    Tweens::Path(mover, {{0, 0, 3}, {3, 0, 3}, {3, 2, 0}}, 1.0f, PathType::CatmullRom, PathMode::Full3D, 5)
+        .OnWaypoint([&](int w) { calls += "w" + std::to_string(w); });
+    Tweens::ShakeRotation(shaken, 0.5f, {10, 20, 5}, 12);
+    Sequence seq = Tweens::NewSequence();
+    seq.Append(Tweens::Scale(scaled, 2.0f, 0.25f))
+        .AppendCallback([&] { calls += "a"; })
+        .Join(Tweens::Move(scaled, {0, 1, 0}, 0.5f))
+        .AppendInterval(0.1f)
+        .AppendCallback([&] { calls += "b"; });
+    seq.OnComplete([&] { calls += "c"; });
+    for (int f = 0; f < 80; ++f) {
+        world.Frame();
+        const Vec3 p = mover.Position(), s = scaled.LocalScale(), q = scaled.Position();
+        const Quat r = shaken.LocalRotation();
+        frames.push_back(fmt::format("{} {} {} | {} {} {} {} | {} {} | {}", p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x,
+                                     q.y, calls));
+    }
+    return frames;
+}
+
+TEST(TweenRoom, TweensOnUsedStoragePlayAsOnAFreshWorld)
+{
+    const std::vector<std::string> fresh = PlayOnStorage(false);
+    const std::vector<std::string> used = PlayOnStorage(true);
+    ASSERT_EQ(fresh.size(), used.size());
+    for (size_t f = 0; f < fresh.size(); ++f)
+        ASSERT_EQ(fresh[f], used[f]) << "frame " << f;
+    // Every waypoint and timeline callback, once each, at the end.
+    EXPECT_TRUE(fresh.back().ends_with("| w0w1aw2bcw3")) << fresh.back();
 }
 
 } // namespace
