@@ -452,6 +452,15 @@ public:
     {
         if (db && !PrepareStatements())
             Disconnect();
+        // Entries for keys the worker has not seen yet, made now with room
+        // for a key, so that a new key's first write allocates nothing.
+        pending.changes.reserve(KEPT_ENTRIES * 2);
+        for (size_t i = 0; i < KEPT_ENTRIES; ++i) {
+            std::string key;
+            key.reserve(KEY_ROOM);
+            key = std::to_string(i);
+            pending.spare.push_back(pending.changes.extract(pending.changes.try_emplace(std::move(key)).first));
+        }
         // Nodes for the writes of play are made now: the first ones of a
         // burst then find a node waiting instead of making one.
         for (size_t i = 0; i < KEPT_NODES; ++i) {
@@ -575,8 +584,20 @@ private:
         size_t due = 0; // entries of `changes` still to commit
         // Entries stay once committed (no longer due) with their buffers, so
         // that the next writes of the same keys allocate nothing.
-        std::unordered_map<std::string, Change, KeyHash, std::equal_to<>> changes;
+        using Changes = std::unordered_map<std::string, Change, KeyHash, std::equal_to<>>;
+        Changes changes;
+        std::vector<Changes::node_type> spare; // entries made up front, for keys not seen yet
         bool Empty() const { return !wipe && due == 0; }
+        Changes::iterator Add(const std::string& key)
+        {
+            if (spare.empty())
+                return changes.try_emplace(key).first;
+            Changes::node_type entry = std::move(spare.back());
+            spare.pop_back();
+            entry.key().assign(key);
+            entry.mapped() = Change{};
+            return changes.insert(std::move(entry)).position;
+        }
         void Settle()
         {
             wipe = false;
@@ -680,7 +701,7 @@ private:
             }
             auto it = pending.changes.find(n->key);
             if (it == pending.changes.end())
-                it = pending.changes.try_emplace(n->key).first;
+                it = pending.Add(n->key);
             if (n->op == Op::Expect)
                 continue; // the entry is there, not due
             Change& change = it->second;
@@ -901,6 +922,7 @@ private:
     alignas(64) Node* spare = nullptr;    // main thread only
     static constexpr size_t KEPT_NODES = 64;
     static constexpr size_t KEY_ROOM = 48; // bytes of key each node made up front holds
+    static constexpr size_t KEPT_ENTRIES = 32;
     // How the worker waits for work (see Run()).
     static constexpr std::chrono::milliseconds LOOK_EVERY{2};
     static constexpr std::chrono::seconds AWAKE_AFTER_WORK{1};

@@ -202,6 +202,28 @@ TEST_F(PreferenceStoreTest, ACommitCarriesOnlyWhatChangedSinceTheLastOne)
     EXPECT_EQ(store.Count(), 2u);
 }
 
+// The writer keeps a few entries made up front for keys it has not seen;
+// past them, and for keys longer than their room, new keys still reach the
+// file each under its own name.
+TEST_F(PreferenceStoreTest, ManyNewKeysOfAnyLengthReachTheFile)
+{
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    const auto key = [](int i) {
+        return std::string(static_cast<size_t>(i % 97 + 1), static_cast<char>('a' + i % 26)) + std::to_string(i);
+    };
+    for (int i = 0; i < 150; ++i) {
+        store.SetInt(key(i), i);
+        if (i % 40 == 0) {
+            ASSERT_TRUE(store.Flush());
+        }
+    }
+    store.Close();
+    ASSERT_EQ(store.Open(file), PreferenceOpen::Opened);
+    EXPECT_EQ(store.Count(), 150u);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(store.GetInt(key(i), -1), i) << key(i);
+}
+
 // Keys made ready up front (for play) are still absent until written, are
 // never written by being expected, and their first writes reach the file
 // like any other; an expectation alone gives a flush nothing to wait for.
