@@ -982,7 +982,18 @@ PreferenceOpen PreferenceStore::Open(const std::filesystem::path& path)
     movedAside.clear();
     file = path;
     open = true;
-    return OpenFile(path);
+    const PreferenceOpen how = OpenFile(path);
+    // Entries for keys first written later, made in a map of their own (so
+    // that no key held can be touched) and kept with room for a usual key.
+    ValueMap maker;
+    for (size_t i = 0; i < SPARE_ENTRIES; ++i) {
+        std::string key;
+        key.reserve(SPARE_KEY_ROOM);
+        key = std::to_string(i);
+        spare.push_back(maker.extract(maker.try_emplace(std::move(key)).first));
+    }
+    values.reserve(values.size() + spare.size());
+    return how;
 }
 
 PreferenceOpen PreferenceStore::OpenFile(const std::filesystem::path& path)
@@ -1157,7 +1168,7 @@ void PreferenceStore::Expect(std::initializer_list<std::string_view> keys)
         // and its first write puts the node back.
         room.push_back(values.extract(values.try_emplace(std::string(key)).first));
     }
-    values.reserve(values.size() + room.size());
+    values.reserve(values.size() + room.size() + spare.size());
     if (!writer)
         return;
     for (std::string_view key : keys)
@@ -1179,6 +1190,7 @@ void PreferenceStore::Close()
         writer.reset();
     }
     room.clear();
+    spare.clear();
     values.clear();
     warned.clear();
     open = false;
@@ -1312,6 +1324,12 @@ bool PreferenceStore::Put(std::string_view key, Value value)
         // The order of what is left does not matter.
         std::swap(*made, room.back());
         room.pop_back();
+    } else if (!spare.empty()) {
+        ValueMap::node_type entry = std::move(spare.back());
+        spare.pop_back();
+        entry.key().assign(key.data() ? key.data() : "", key.size());
+        entry.mapped() = std::move(value);
+        values.insert(std::move(entry));
     } else {
         values.emplace(std::string(key), std::move(value));
     }

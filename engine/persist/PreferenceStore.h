@@ -114,9 +114,10 @@ public:
     bool DeleteAll();
     // Makes room now for the first writes of `keys` and for the next writes
     // of every key held now, so that writing them later (in play) allocates
-    // nothing but what a longer text than before needs. Reads are unchanged:
-    // a key not held stays absent until it is written. Until Close(); a
-    // store not open yet is left alone.
+    // nothing but what a longer text than before needs (opening makes room
+    // for the first few other keys written, of a usual length). Reads are
+    // unchanged: a key not held stays absent until it is written. Until
+    // Close(); a store not open yet is left alone.
     void Expect(std::initializer_list<std::string_view> keys);
 
     // Waits until every write made so far is on disk; a write that failed
@@ -161,6 +162,9 @@ private:
 
     ValueMap values;
     std::vector<ValueMap::node_type> room; // made for keys expected but not held yet
+    std::vector<ValueMap::node_type> spare; // made at Open() for any key first written later
+    static constexpr size_t SPARE_ENTRIES = 16;
+    static constexpr size_t SPARE_KEY_ROOM = 32;
     std::unordered_set<std::string, KeyHash, std::equal_to<>> warned;
     std::unique_ptr<PreferenceWriter> writer;
     std::filesystem::path file;
