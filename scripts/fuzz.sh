@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText Model)
+[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText Model SoundFile SpriteBorder)
 
 if [ $build -eq 1 ]; then
   cxx=$(command -v clang++-14 || command -v clang++ || true)
@@ -61,6 +61,8 @@ seeds() {
     InputScript) echo "fuzz/corpus/InputScript" ;;
     RichText) echo "fuzz/corpus/RichText" ;;
     Model) echo "fuzz/corpus/Model assets/models" ;;
+    SoundFile) echo "fuzz/corpus/SoundFile assets/sounds" ;;
+    SpriteBorder) echo "fuzz/corpus/SpriteBorder" ;;
     *) echo "fuzz.sh: no target named $1" >&2; return 1 ;;
   esac
 }
@@ -68,6 +70,7 @@ dict() {
   case "$1" in
     InputScript) echo fuzz/input-script.dict ;;
     RichText) echo fuzz/rich-text.dict ;;
+    SoundFile) echo fuzz/sound.dict ;;
     *) echo fuzz/json.dict ;;
   esac
 }
@@ -77,7 +80,10 @@ for t in "${targets[@]}"; do
   work="$dir/corpus/$t"
   [ $fresh -eq 1 ] && rm -rf "$work"
   mkdir -p "$work"
+  # The sound library's own leaks on damaged files are not counted (see the file).
+  leaks=""
+  [ "$t" = SoundFile ] && leaks="suppressions=$(pwd)/fuzz/sound-leaks.supp"
   # shellcheck disable=SC2046
-  "$dir/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -dict="$(dict "$t")" -print_final_stats=1 \
+  LSAN_OPTIONS="${LSAN_OPTIONS:-}${LSAN_OPTIONS:+:}$leaks" "$dir/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -dict="$(dict "$t")" -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$t-" "$work" $(seeds "$t")
 done

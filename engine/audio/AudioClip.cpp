@@ -1,12 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
 #include <AL/al.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -81,33 +81,16 @@ float AudioClip::Length() const
 
 std::string AudioClip::Decode(const fs::path& path)
 {
-    const std::string shown = path.generic_string();
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
-    if (!sf)
-        return shown + ": cannot be decoded (" + sf_strerror(nullptr) + ")";
-    std::string error;
-    if (info.channels < 1 || info.channels > 2) {
-        error = shown + ": has " + std::to_string(info.channels) + " channels; only mono and stereo sounds are played";
-    } else if (info.samplerate <= 0 || info.frames < 0) {
-        error = shown + ": has no sample rate";
-    } else {
-        std::vector<int16_t> data(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-        const sf_count_t read = sf_readf_short(sf, data.data(), info.frames);
-        if (read < 0) {
-            error = shown + ": cannot be decoded (" + sf_strerror(sf) + ")";
-        } else {
-            // A truncated file decodes as far as it goes.
-            data.resize(static_cast<size_t>(read) * static_cast<size_t>(info.channels));
-            AudioDevice::Get().DetachClip(this);
-            ReleaseBuffer();
-            samples = std::move(data);
-            channels = info.channels;
-            sampleRate = info.samplerate;
-        }
-    }
-    sf_close(sf);
-    return error;
+    DecodedSound sound;
+    std::string error = DecodeSoundFile(path, sound);
+    if (!error.empty())
+        return error;
+    AudioDevice::Get().DetachClip(this);
+    ReleaseBuffer();
+    samples = std::move(sound.samples);
+    channels = sound.channels;
+    sampleRate = sound.sampleRate;
+    return {};
 }
 
 void AudioClip::OnValidate()

@@ -46,22 +46,26 @@ bool UiSprites::ParseBorder(std::string_view text, int width, int height, Vec4& 
         error = "\"border\" must be a list of four numbers: left, bottom, right, top";
         return false;
     }
-    float v[4];
+    // Checked as read, before any conversion: a number too large for a
+    // float (1e300) is refused, not converted.
+    double v[4];
     for (size_t i = 0; i < 4; ++i) {
         const nlohmann::json& e = (*it)[i];
         if (!e.is_number() || !std::isfinite(e.get<double>()) || e.get<double>() < 0) {
             error = "\"border\" entry " + std::to_string(i) + " is not a number of pixels (0 or more)";
             return false;
         }
-        v[i] = e.get<float>();
+        v[i] = e.get<double>();
     }
-    if (v[0] + v[2] > static_cast<float>(width) || v[1] + v[3] > static_cast<float>(height)) {
-        error = "the border (" + std::to_string(static_cast<int>(v[0])) + ", " + std::to_string(static_cast<int>(v[1])) +
-                ", " + std::to_string(static_cast<int>(v[2])) + ", " + std::to_string(static_cast<int>(v[3])) +
-                ") is larger than the " + std::to_string(width) + " x " + std::to_string(height) + " image";
+    if (v[0] + v[2] > width || v[1] + v[3] > height) {
+        std::ostringstream shown;
+        shown << "the border (" << v[0] << ", " << v[1] << ", " << v[2] << ", " << v[3] << ") is larger than the "
+              << width << " x " << height << " image";
+        error = shown.str();
         return false;
     }
-    border = {v[0], v[1], v[2], v[3]};
+    border = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+              static_cast<float>(v[3])};
     return true;
 }
 

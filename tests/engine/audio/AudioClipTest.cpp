@@ -58,13 +58,25 @@ TEST(AudioClip, RefusesFilesItCannotPlayAndSaysWhich)
     TempFolder temp;
     std::ofstream(temp.path / "noise.wav") << "this is not a sound";
     ASSERT_TRUE(WriteSound(temp.path / "surround.wav", std::vector<float>(300, 0.1f), 3));
+    // 42 bytes of FLAC header that tell of 2^36 - 1 frames (a day and a half
+    // at 44.1 kHz): taken at its word, that was a 137 GB allocation.
+    {
+        std::string flac = "fLaC";
+        flac += std::string("\x80\x00\x00\x22", 4);              // the last block: stream info, 34 bytes
+        flac += std::string("\x10\x00\x10\x00", 4);              // block sizes 4096
+        flac += std::string(6, '\0');                             // frame sizes unknown
+        flac += std::string("\x0A\xC4\x40\xFF\xFF\xFF\xFF\xFF", 8); // 44100 Hz, mono, 16 bits, 2^36 - 1 frames
+        flac += std::string(16, '\0');                            // no checksum
+        std::ofstream(temp.path / "endless.flac", std::ios::binary) << flac;
+    }
 
     struct Case {
         const char* file;
         const char* what;
     };
     for (const Case& c : {Case{"missing.wav", "cannot be decoded"}, Case{"noise.wav", "cannot be decoded"},
-                          Case{"surround.wav", "has 3 channels"}}) {
+                          Case{"surround.wav", "has 3 channels"},
+                          Case{"endless.flac", "tells of 68719476735 frames, and none can be read"}}) {
         AudioClipLoad load = AudioClip::FromFile(temp.path / c.file);
         EXPECT_FALSE(load) << c.file;
         EXPECT_NE(load.error.find(c.file), std::string::npos) << load.error;

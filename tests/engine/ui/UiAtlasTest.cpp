@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SpriteBorder, testing::Values(
     BorderCase{R"({"border": [1, 1, "2", 1]})", false, {}, "entry 2"},
     BorderCase{R"({"border": [40, 1, 40, 1]})", false, {}, "larger than the 64 x 32 image"},
     BorderCase{R"({"border": [1, 20, 1, 20]})", false, {}, "larger than"},
+    // Beyond a float's range, or an int's: refused as too large, never converted.
+    BorderCase{R"({"border": [1e300, 0, 0, 0]})", false, {}, "the border (1e+300, 0, 0, 0) is larger than"},
+    BorderCase{R"({"border": [0, 1e10, 0, 0]})", false, {}, "the border (0, 1e+10, 0, 0) is larger than"},
     BorderCase{R"({"border": [1, 1, 1, 1])", false, {}, "not valid JSON"}));
 
 // A sprite file takes its border from the file beside it; a sliced image of
