@@ -250,6 +250,9 @@ std::string DumpState(engine::World& world)
         }
         int bundles = 0, value = 0;
         for (Money* m : FindAll<Money>(world)) {
+            // A bundle kept switched off for a later sale lies nowhere.
+            if (!m->GetObject().ActiveInHierarchy())
+                continue;
             ++bundles;
             value += m->value;
         }

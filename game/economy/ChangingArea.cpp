@@ -51,6 +51,13 @@ ENGINE_DEFINE_TYPE(ChangingArea, ServiceDependencyBehaviour<ChangingArea>)
     t.Field<&ChangingArea::bundlesMade>("bundlesMade").RunTime();
 }
 
+struct ChangingArea::Bundle {
+    BuiltCopy built;
+    Ref<Money> money;
+    bool out = false;   // lying in the area or flying to the counter
+    double back = -1.0; // the physics time it came back at
+};
+
 void ChangingArea::OnFirstFrame()
 {
     const int stored = InternalAppData::CurrentMoney();
@@ -60,6 +67,34 @@ void ChangingArea::OnFirstFrame()
     for (const auto& point : pathPoints)
         if (SceneObject* p = point.Get())
             pathVectors.push_back(p->GetTransform().Position());
+    // What the sales of play will show, built now, after the scene's own
+    // objects, rather than in the frames of play.
+    cartPuffs = std::make_unique<EffectPool>();
+    if (intoCartParticle.asset)
+        cartPuffs->Fill(*intoCartParticle.asset, PUFF_COPIES);
+    BuildBundles();
+}
+
+void ChangingArea::BuildBundles()
+{
+    if (!money.asset)
+        return;
+    const Vec3 at = moneySpawnPos ? moneySpawnPos->GetTransform().Position() : GetTransform().Position();
+    bundles.reserve(BUNDLE_COPIES);
+    for (int i = 0; i < BUNDLE_COPIES; ++i) {
+        SceneObject* copy = money.asset->Instantiate(at, Quat::Identity(), nullptr);
+        if (!copy)
+            return;
+        Money* m = copy->GetComponent<Money>();
+        if (!m) {
+            // Nothing to pool; the sale says so when it makes its bundle.
+            Destroy(copy);
+            return;
+        }
+        m->home = this;
+        bundles.push_back({BuiltCopy(*copy), m, false, -1.0});
+        copy->SetActive(false);
+    }
 }
 
 namespace {
@@ -132,9 +167,9 @@ Routine ChangingArea::UnloadCrystals(Ref<Stacking> playerStacking)
     if (intoCartParticle.asset) {
         const Vec3 at = gemParent ? gemParent->GetTransform().Position() : GetTransform().Position();
         // It rides with the cart; its copy goes back to the pool when it is done.
-        if (!cartPuffs)
-            cartPuffs = std::make_unique<EffectPool>();
         SceneObject* cart = gemCart.Get();
+        if (!cartPuffs)
+            cartPuffs = std::make_unique<EffectPool>(); // a sale before the first frame
         const EffectPool::Run puff =
             cartPuffs->Take(*intoCartParticle.asset, at, Quat::Identity(), cart ? &cart->GetTransform() : nullptr);
         if (puff.Get())
@@ -233,7 +268,7 @@ void ChangingArea::InstanceMoney(int value)
         return;
     }
     const Vec3 at = moneySpawnPos ? moneySpawnPos->GetTransform().Position() : GetTransform().Position();
-    SceneObject* bundle = money.asset->Instantiate(at, Quat::Identity(), nullptr);
+    SceneObject* bundle = TakeBundle(at);
     if (!bundle)
         return;
     if (Money* m = bundle->GetComponent<Money>())
@@ -242,6 +277,42 @@ void ChangingArea::InstanceMoney(int value)
         Log::Warning(bundle, "the money template carries no Money component");
     moneyDeployed = true;
     ++bundlesMade;
+}
+
+SceneObject* ChangingArea::TakeBundle(Vec3 at)
+{
+    std::erase_if(bundles, [](const Bundle& b) { return !b.money || !b.built.Intact(); });
+    // The oldest idle one first, so the bundles of a sale keep the order
+    // (and the trigger order) of new ones. One that came back in this
+    // physics step may still be in a pair the trigger system has not ended
+    // yet: it waits for the next step, so that the miner standing on it gets
+    // its enter again, as he would with a new bundle.
+    const double now = GetTime().fixedTime;
+    for (Bundle& b : bundles)
+        if (!b.out && b.back < now) {
+            b.built.Reset();
+            b.built.Place(at, Quat::Identity(), nullptr);
+            b.out = true;
+            return b.built.Root();
+        }
+    SceneObject* copy = money.asset->Instantiate(at, Quat::Identity(), nullptr);
+    if (Money* m = copy ? copy->GetComponent<Money>() : nullptr) {
+        m->home = this;
+        bundles.push_back({BuiltCopy(*copy), m, true, -1.0});
+    }
+    return copy;
+}
+
+bool ChangingArea::ReturnBundle(Money& bundle)
+{
+    for (Bundle& b : bundles)
+        if (b.money.Get() == &bundle && b.out && b.built.Intact()) {
+            b.out = false;
+            b.back = GetTime().fixedTime;
+            bundle.GetObject().SetActive(false);
+            return true;
+        }
+    return false;
 }
 
 void ChangingArea::AddMoney(int value)

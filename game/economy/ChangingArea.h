@@ -25,6 +25,7 @@ namespace engine {
 class ParticleSystem;
 class SceneObject;
 } // namespace engine
+class Money;
 class SoundAssetManager;
 class Stacking;
 class UiManager;
@@ -39,6 +40,10 @@ public:
     void AddMoney(int value);
     // A purchase's price; the balance keeps the fraction, the store does not.
     void RemoveMoney(float value);
+    // A bundle whose flight to the counter has ended: switched off and kept
+    // for a later sale when it is one of this area's (true); false for any
+    // other, which the caller destroys.
+    bool ReturnBundle(Money& bundle);
 
     void OnFirstFrame() override;
     void OnTriggerEnter(engine::BoxCollider& other) override;
@@ -75,12 +80,25 @@ private:
     void CrystalInCart(engine::Ref<Stacking> playerStacking);
     void CheckForRaw(Stacking& playerStacking);
     void InstanceMoney(int value);
+    // A bundle at `at` as a new copy of the template would be: an idle one
+    // of the pool, else a new one; null when none can be built.
+    engine::SceneObject* TakeBundle(engine::Vec3 at);
     int Multiplier() const;
 
     engine::Tween cartJump; // the crystal in the air to the cart, while it flies
-    // The puffs of crystals dropping into the cart, reused once ended (made
-    // with the first puff).
+    // The puffs of crystals dropping into the cart, reused once ended. One
+    // runs at a time in play (a puff a jump, its effect cut at five seconds,
+    // a jump every half second or so, and each puff's particles die fast),
+    // one more to spare; built with the level.
+    static constexpr int PUFF_COPIES = 2;
     std::unique_ptr<EffectPool> cartPuffs;
+    // The money bundles, built with the level and reused once their flight
+    // to the counter has ended. One sale makes at most ten and the miner
+    // collects them before the next; a few more for bundles still flying.
+    static constexpr int BUNDLE_COPIES = 12;
+    struct Bundle;
+    std::vector<Bundle> bundles; // by creation
+    void BuildBundles();
     // The stack and the crystal of that jump, for its landing callback (kept
     // here so the callback captures only the area and fits its own storage).
     engine::Ref<Stacking> cartJumpStack;

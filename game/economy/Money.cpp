@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/tween/Tweens.h"
 #include "game/audio/Feedback.h"
+#include "game/economy/ChangingArea.h"
 #include "game/mining/Constants.h"
 #include "game/ui/UiManager.h"
 
@@ -54,7 +55,12 @@ void Money::MoveToUI()
     Ref<SceneObject> self = &GetObject();
     Sequence seq = Tweens::NewSequence();
     seq.Append(Tweens::Move(GetTransform(), target, flyingDuration).OnComplete([self] {
-        if (SceneObject* o = self.Get())
+        SceneObject* o = self.Get();
+        if (!o)
+            return;
+        Money* bundle = o->GetComponent<Money>();
+        ChangingArea* area = bundle ? bundle->home.Get() : nullptr;
+        if (!area || !area->ReturnBundle(*bundle))
             Destroy(o);
     }));
     if (!icon)

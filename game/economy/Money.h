@@ -6,6 +6,7 @@
 // Public fields other components write:
 //   value  ChangingArea::InstanceMoney (the bundle's coins); read by
 //          PlayerController::OnTriggerEnter
+//   home   ChangingArea (the pool it belongs to)
 
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
@@ -16,6 +17,7 @@ class BoxCollider;
 class Camera;
 class SceneObject;
 } // namespace engine
+class ChangingArea;
 class UiManager;
 
 class Money : public DependencyBehaviour {
@@ -31,6 +33,9 @@ public:
     engine::Ease ease = engine::Ease::OutBack;
     float flyingDuration = 3.0f;
     engine::Ref<engine::BoxCollider> collider;
+    // The selling area whose pool the bundle belongs to: it goes back there
+    // at the end of its flight. A bundle of no pool is destroyed then.
+    engine::Ref<ChangingArea> home;
 
 private:
     void MoveToUI();

@@ -36,7 +36,12 @@ ENGINE_DEFINE_TYPE(MineManager, ServiceDependencyBehaviour<MineManager>)
 
 // The level's crystals are laid by now: the lists the choice works in get
 // their room while the level loads, not at the miner's first visit.
-void MineManager::OnFirstFrame() { ReserveTracking(gems.size()); }
+void MineManager::OnFirstFrame()
+{
+    ReserveTracking(gems.size());
+    if (particle.asset)
+        bursts.Fill(*particle.asset, BURST_COPIES);
+}
 
 void MineManager::ReserveTracking(size_t n)
 {

@@ -59,7 +59,10 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> dirtTails; // trails registered by flying crystals
 
 private:
-    // The bursts over chosen crystals, reused once they have ended.
+    // The bursts over chosen crystals, reused once they have ended. Built
+    // with the level: at most three run at once in play (a burst shows
+    // 0.1 s, its particles fade in under a second), one more to spare.
+    static constexpr int BURST_COPIES = 4;
     EffectPool bursts;
     engine::Routine StartAnimation(engine::Ref<Gem> targetGem);
     int GetRandoms(const Mineral& gem);

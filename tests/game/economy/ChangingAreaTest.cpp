@@ -8,7 +8,9 @@
 
 #include "engine/anim/TrackFollower.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneTemplate.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel.h"
 #include "game/economy/Money.h"
 #include "game/mining/Gem.h"
@@ -214,6 +216,94 @@ TEST_F(ChangingAreaTest, AReturnDuringATripStartsNoSecondTrip)
     StepUntil([&] { return area->path.IsActive(); }, 60);
     EXPECT_TRUE(area->path.IsActive());
     EXPECT_NE(area->path.Index(), trip.Index());
+}
+
+// The bundles of a sale come from the area's pool, built with the scene, and
+// go back to it when their flight to the counter ends. A bundle used again
+// starts as a new copy of the template would: switched on where the sale
+// puts it, its collider on and its value the new sale's, so that a miner
+// standing where it appears touches it again and is credited again.
+TEST_F(ChangingAreaTest, CollectedBundlesGoBackToThePoolAndComeOutAsNewOnes)
+{
+    const std::vector<Money*> pool = FindAll<Money>(true);
+    ASSERT_GE(pool.size(), 10u) << "the pool is built with the scene, room for the largest sale";
+    EXPECT_TRUE(FindAll<Money>().empty()) << "the pool's bundles wait switched off";
+    // Each sale's bundles appear on the miner, who stands in the area all along.
+    SceneObject* onMiner = Make("On the miner");
+    onMiner->GetTransform().SetParent(&miner->GetTransform(), false);
+    area->moneySpawnPos = onMiner;
+    const auto standAgain = [&] { // a tap: the next unload starts when he stands again
+        button->OnPointerDown();
+        Step(2);
+        button->OnPointerUp();
+    };
+
+    struct Sale {
+        const char* what;
+        std::vector<Mineral*> crystals;
+        std::vector<int> values; // the bundles made, in order
+    };
+    const std::vector<Sale> sales = {
+        {"three crystals", {ruby, ruby, emerald}, {20, 5, 5}},
+        {"the same bundles again, other values", {emerald, ruby}, {5, 20}},
+        {"twelve crystals share ten bundles", std::vector<Mineral*>(12, ruby), std::vector<int>(10, 6)},
+        {"one crystal after the largest sale", {emerald}, {20}},
+    };
+    int expected = 0;
+    for (size_t i = 0; i < sales.size(); ++i) {
+        const Sale& sale = sales[i];
+        SCOPED_TRACE(sale.what);
+        for (Mineral* m : sale.crystals)
+            Landed(m);
+        stack->rowSlots.assign(sale.crystals.size() / 4, 4);
+        stack->zCount = static_cast<float>(stack->rowSlots.size());
+        stack->stackCount = static_cast<int>(sale.crystals.size() % 4);
+        if (i == 0)
+            WalkTo(12.0f);
+        else
+            standAgain();
+        ASSERT_LT(MinerX(), 13.5f) << "the miner must stay in the area";
+        const int madeBefore = area->bundlesMade;
+        const int made = static_cast<int>(sale.values.size());
+        StepUntil([&] { return area->bundlesMade == madeBefore + made; }, 900);
+        ASSERT_EQ(area->bundlesMade, madeBefore + made);
+
+        // Just out, before the next physics step: as new copies, at the miner.
+        const std::vector<Money*> out = FindAll<Money>();
+        ASSERT_EQ(out.size(), sale.values.size());
+        SceneObject* fresh = area->money.asset->Instantiate(Vec3{100, 0, 100}, Quat::Identity(), nullptr);
+        const Transform& f = fresh->GetTransform();
+        for (size_t b = 0; b < out.size(); ++b) {
+            SCOPED_TRACE("bundle " + std::to_string(b));
+            Money* m = out[b];
+            EXPECT_NE(std::find(pool.begin(), pool.end(), m), pool.end()) << "a bundle of the pool, not a new one";
+            EXPECT_EQ(m->value, sale.values[b]);
+            const BoxCollider* c = m->GetComponent<BoxCollider>();
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(c->Enabled());
+            Transform& t = m->GetTransform();
+            EXPECT_EQ(t.Parent(), f.Parent());
+            EXPECT_TRUE(Near(t.Position(), onMiner->GetTransform().Position()));
+            EXPECT_EQ(t.Rotation(), f.Rotation());
+            EXPECT_EQ(t.LocalScale(), f.LocalScale());
+            EXPECT_FALSE(Tweens::IsTweening(t)) << "the last flight's tweens are gone";
+        }
+        Destroy(fresh);
+
+        // Touched where they appear: each bundle credits once, in this step.
+        for (int v : sale.values)
+            expected += v;
+        Step();
+        EXPECT_EQ(InternalAppData::CurrentMoney(), expected);
+        EXPECT_FALSE(area->moneyDeployed);
+        for (const Money* m : out)
+            EXPECT_FALSE(m->GetComponent<BoxCollider>()->Enabled());
+        // Their flights end; they go back, switched off, and nothing more is credited.
+        StepUntil([&] { return FindAll<Money>().empty(); }, 120);
+        EXPECT_TRUE(FindAll<Money>().empty());
+        EXPECT_EQ(InternalAppData::CurrentMoney(), expected);
+        EXPECT_EQ(FindAll<Money>(true).size(), pool.size()) << "nothing built, nothing destroyed";
+    }
 }
 
 TEST_F(ChangingAreaTest, APurchaseKeepsTheFractionOutOfTheStore)

@@ -52,6 +52,9 @@ protected:
             EXPECT_EQ(a->ActiveSelf(), b->ActiveSelf()) << name;
             EXPECT_EQ(a->GetTransform().Position(), b->GetTransform().Position()) << name;
             EXPECT_EQ(a->GetTransform().LocalScale(), b->GetTransform().LocalScale()) << name;
+            ASSERT_EQ(a->Components().size(), b->Components().size()) << name;
+            for (size_t c = 0; c < a->Components().size(); ++c)
+                EXPECT_EQ(a->Components()[c]->Enabled(), b->Components()[c]->Enabled()) << name << ", component " << c;
         }
         // The burst has a fixed seed: the same particles, one for one.
         const ParticleSystem* a = Effect(reused);
@@ -97,6 +100,7 @@ TEST_F(EffectPoolTest, AnEndedCopyIsReusedAndStartsAsANewCopyWould)
     trail->GetTransform().SetLocalPosition({3, 3, 3});
     trail->GetTransform().SetLocalScale({2, 2, 2});
     Part(copy, "Glow")->SetActive(true);
+    Effect(trail)->SetEnabled(false);
     Tweens::LocalMove(trail->GetTransform(), {9, 9, 9}, 10.0f);
     Step(40); // both runs end
     ASSERT_FALSE(Effect(copy)->IsAlive());
@@ -138,6 +142,36 @@ TEST_F(EffectPoolTest, ASwitchedOffCopyIsFreeAndItsEarlierRunIsNoLongerTheLatest
     // Whoever held the first run must not reach the second through it.
     EXPECT_FALSE(pool.IsLatest(first));
     EXPECT_TRUE(pool.IsLatest(again));
+}
+
+// Filled at load: the copies wait switched off, play takes them without
+// building any, and only an effect beyond them builds a new copy.
+TEST_F(EffectPoolTest, FilledCopiesWaitOffAndAreTakenBeforeAnyIsBuilt)
+{
+    pool.Fill(*spark, 2);
+    ASSERT_EQ(pool.Size(*spark), 2);
+    std::vector<ParticleSystem*> effects;
+    world.FindComponents(effects, true);
+    for (const ParticleSystem* e : effects)
+        EXPECT_FALSE(e->GetObject().ActiveInHierarchy()) << "a filled copy is switched off";
+    pool.Fill(*spark, 2); // filled already: nothing more
+    EXPECT_EQ(pool.Size(), 2);
+
+    const Vec3 there{3, 0, -2};
+    SceneObject* a = pool.Take(*spark, there, Quat::Identity()).Get();
+    SceneObject* b = pool.Take(*spark, there, Quat::Identity()).Get();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(pool.Size(), 2) << "both taken from the filled copies";
+    SceneObject* fresh = spark->Instantiate(there, Quat::Identity(), nullptr);
+    ExpectLikeNew(a, fresh, "a filled copy's first run");
+    Step(5);
+    ExpectLikeNew(b, fresh, "five frames on");
+
+    // Both still running: a third effect builds a copy of its own.
+    SceneObject* c = pool.Take(*spark, there, Quat::Identity()).Get();
+    EXPECT_TRUE(c && c != a && c != b);
+    EXPECT_EQ(pool.Size(), 3);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -195,10 +194,18 @@ protected:
         ASSERT_EQ(counter.empty() ? 0 : std::stoi(counter), onTheStack) << "the counter and the stack disagree";
 
         // Money: what the collected bundles credited, less what was bought.
+        // A bundle's collider goes off at its collection; a bundle used
+        // again for a later sale has it on again until then.
         for (Money* m : FindAll<Money>(true)) {
             const BoxCollider* c = m->GetComponent<BoxCollider>();
-            if (c && !c->Enabled() && creditedBundles.insert(m->InstanceId()).second)
+            if (!c)
+                continue;
+            bool& wasOn = bundleOn.try_emplace(m->InstanceId(), true).first->second;
+            if (wasOn && !c->Enabled()) {
                 credited += m->value;
+                ++collected;
+            }
+            wasOn = c->Enabled();
         }
         ASSERT_GE(InternalAppData::CurrentMoney(), 0);
         ASSERT_GE(area->moneyCount, 0.0f);
@@ -213,7 +220,8 @@ protected:
     const SceneTemplate* fragmentTemplate = nullptr;
     int laid = 0;
     std::map<uint64_t, int> inTransit;
-    std::set<uint64_t> creditedBundles;
+    std::map<uint64_t, bool> bundleOn; // each bundle's collider as last seen
+    int collected = 0;
     int credited = 0;
     float spent = 0.0f;
     int purchases = 0;
@@ -273,7 +281,7 @@ TEST_F(LongGameTest, RandomHoldsReleasesAndTapsKeepTheStackTheMoneyAndTheCrystal
         Check(frame);
         if (HasFatalFailure())
             return;
-        sales = std::max(sales, creditedBundles.size());
+        sales = std::max(sales, static_cast<size_t>(collected));
     }
 
     // The game was really played: crystals mined and sold, bundles collected.
