@@ -41,6 +41,7 @@
 #include "game/ui/AudioButtonUI.h"
 #include "game/ui/AutoGameStarter.h"
 #include "game/ui/GameStatePanelUI.h"
+#include "game/ui/LevelCompletion.h"
 #include "game/ui/PopoutOnEnable.h"
 #include "game/ui/StackFullSign.h"
 #include "game/ui/UI3D_Button.h"
@@ -140,6 +141,7 @@ void RegisterGameTypes()
         &UiManager::StaticType(),
         // the UI
         &GameStatePanelUI::StaticType(),
+        &LevelCompletion::StaticType(),
         &AudioButtonUI::StaticType(),
         &AutoGameStarter::StaticType(),
         &PopoutOnEnable::StaticType(),
