@@ -14,5 +14,5 @@ mkdir -p "$out"
   --screenshot 0.45:"$out/start.png" --screenshot 0.95:"$out/tutorial.png" --screenshot 4:"$out/mining.png" \
   --screenshot 15.5:"$out/cart.png" --screenshot 27.5:"$out/shop.png" >/dev/null
 "$build/app/miner" --headless --msaa 4 --autoplay --seconds 891 --data-dir "$data/bot" \
-  --screenshot 20:"$out/stack-full.png" --screenshot 890:"$out/diamond.png" >/dev/null
+  --screenshot 20:"$out/stack-full.png" --screenshot 96:"$out/win.png" --screenshot 890:"$out/diamond.png" >/dev/null
 ls "$out"
