@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText Model SoundFile SpriteBorder)
+[ ${#targets[@]} -gt 0 ] || targets=(SceneDocument DataAsset SaveDocument InputScript RichText Model SoundFile SpriteBorder PreferenceFile)
 
 if [ $build -eq 1 ]; then
   cxx=$(command -v clang++-14 || command -v clang++ || true)
@@ -63,6 +63,7 @@ seeds() {
     Model) echo "fuzz/corpus/Model assets/models" ;;
     SoundFile) echo "fuzz/corpus/SoundFile assets/sounds" ;;
     SpriteBorder) echo "fuzz/corpus/SpriteBorder" ;;
+    PreferenceFile) echo "fuzz/corpus/PreferenceFile" ;;
     *) echo "fuzz.sh: no target named $1" >&2; return 1 ;;
   esac
 }
