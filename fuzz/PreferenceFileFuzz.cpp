@@ -19,19 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // In memory where the system has such a folder: the store syncs every commit.
     static const fs::path folder = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
                                    ("miner-prefs-fuzz-" + std::to_string(::getpid()));
-    // Quiet (damaged files are logged as errors), and the folder goes when the run ends.
-    static const struct Run {
-        Run() { engine::Log::SetConsoleEnabled(false); }
-        ~Run()
+    // Quiet: damaged files are logged as errors.
+    static const bool quiet = (engine::Log::SetConsoleEnabled(false), true);
+    (void)quiet;
+    // A fresh folder each time, removed after: no journal, and no moved-aside
+    // file, of the last input, and nothing left when the run ends.
+    fs::create_directories(folder);
+    struct Removed {
+        ~Removed()
         {
             std::error_code ec;
             fs::remove_all(folder, ec);
         }
-    } run;
-    // A fresh folder each time: no journal, and no moved-aside file, of the last input.
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
+    } removed;
     const fs::path file = folder / engine::PreferenceStore::FILE_NAME;
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 

@@ -17,13 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The decoder takes a file; the sound library tells formats by their content.
     static const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("miner-sound-fuzz-" + std::to_string(::getpid()));
-    static const struct Run {
-        ~Run() { std::filesystem::remove(file); }
-    } run;
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     engine::DecodedSound sound;
     const std::string error = engine::DecodeSoundFile(file, sound);
+    std::filesystem::remove(file); // nothing is left behind when the run ends
     if (!error.empty()) {
         if (error.find(file.generic_string() + ": ") != 0 || !sound.samples.empty())
             std::abort(); // every refusal names the file, and keeps nothing
