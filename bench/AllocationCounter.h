@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <execinfo.h>
@@ -29,6 +30,21 @@ namespace {
 std::atomic<long> allocations{0};
 bool counting = true;
 
+// The file MINER_ALLOC_TRACE names, opened at the first use; -1 without one.
+int TraceFd()
+{
+    static const int fd = [] {
+        const char* path = std::getenv("MINER_ALLOC_TRACE");
+        return path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    }();
+    return fd;
+}
+// A line of the benchmark's own in the trace, such as a frame's mark.
+[[maybe_unused]] void TraceMark(const char* text)
+{
+    if (const int fd = TraceFd(); fd >= 0 && write(fd, text, std::strlen(text)) < 0)
+        return; // a trace cut short only loses marks
+}
 // Writes the size and the call stack of a counted allocation to the file
 // MINER_ALLOC_TRACE names, if it does; allocations of the tracing itself
 // are not traced.
@@ -38,10 +54,7 @@ void TraceAllocation(std::size_t n)
     if (inside)
         return;
     inside = true;
-    static const int fd = [] {
-        const char* path = std::getenv("MINER_ALLOC_TRACE");
-        return path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
-    }();
+    const int fd = TraceFd();
     if (fd < 0) {
         inside = false;
         return;

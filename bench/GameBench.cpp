@@ -204,7 +204,8 @@ BENCHMARK(BM_HeadlessFrame)->ArgName("play")->DenseRange(0, 2)->Unit(benchmark::
 // mine is in his pickaxe's reach: the frames of that load (from the request
 // until the scenes are in, and the first frame of the new level) are counted
 // apart, as loading is not play. MINER_ALLOC_TRACE (AllocationCounter.h)
-// shows where they come from.
+// shows where they come from; each frame is marked in the trace as play or
+// loading, and bench/alloc_summary.py leaves the loading frames out.
 void BM_FrameAllocations(benchmark::State& state)
 {
     Game game;
@@ -230,6 +231,7 @@ void BM_FrameAllocations(benchmark::State& state)
         loads += inBefore && !inAfter ? 1 : 0;
         const bool loading = !inBefore || !inAfter || wasLoading;
         wasLoading = !inBefore || !inAfter;
+        TraceMark(loading ? "== frame loading\n" : "== frame play\n");
         if (loading) {
             ++loadingFrames;
             madeLoading += n;

@@ -7,7 +7,10 @@ AllocationCounter.h) by their callers in the program.
 
 Prints each group's count and its first DEPTH callers (default 3) outside
 the standard library; with PATTERN, only allocations whose stack matches it
-(a regular expression), each group with its whole stack.
+(a regular expression), each group with its whole stack. Allocations of the
+frames the benchmark marked as loading ("== frame loading", written after
+each frame of BM_FrameAllocations) are left out, as the benchmark counts
+them apart.
 """
 import collections
 import re
@@ -21,8 +24,13 @@ def main():
     pattern = re.compile(sys.argv[4]) if len(sys.argv) > 4 else None
     name = binary.split('/')[-1]
     blocks = []
+    frame_start = 0  # the first allocation of the frame not yet marked
     for line in open(trace, errors='replace'):
-        if line.startswith('== alloc'):
+        if line.startswith('== frame'):
+            if 'loading' in line:
+                del blocks[frame_start:]
+            frame_start = len(blocks)
+        elif line.startswith('== alloc'):
             blocks.append([])
         elif blocks:
             m = re.match(r'(.*?)\((.*?)\)\[(0x[0-9a-f]+)\]', line.strip())
