@@ -64,6 +64,11 @@ public:
     // Around the authored values being written out or read in.
     virtual void OnBeforeSerialize() {}
     virtual void OnAfterDeserialize() {}
+    // When a template is loaded, on a scratch instance of each of its
+    // components with the authored values read in, never in the world:
+    // reads what copies of it will show (a model, a sprite, glyphs) into the
+    // caches the copies use, so the first copy made in play reads nothing.
+    virtual void OnPreload() {}
     // Trigger volumes: `other` is the collider on the other object.
     virtual void OnTriggerEnter(BoxCollider& /*other*/) {}
     virtual void OnTriggerStay(BoxCollider& /*other*/) {}

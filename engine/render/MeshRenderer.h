@@ -17,6 +17,13 @@ public:
     std::string mesh; // e.g. "Gem"; empty draws nothing
 
     void OnAfterDeserialize() override;
+    // A template's renderer reads its model when the template is loaded.
+    void OnPreload() override;
+
+private:
+    // Reads the model file `mesh` names, unless its meshes are known; false
+    // with `error` set when the file cannot be read.
+    bool LoadModel(std::string& error) const;
 };
 
 } // namespace engine

@@ -192,7 +192,7 @@ bool SceneBuilder::Check(const SceneDocument& document, const SceneBuildOptions&
     for (const SceneObjectEntry& e : document.Objects())
         for (const SceneComponentEntry& entry : e.components) {
             const json* fields = FieldsToRead(entry, options, scratch);
-            if (!fields)
+            if (!fields && !options.preload)
                 continue;
             std::unique_ptr<Object> probe(entry.type->factory ? entry.type->factory() : nullptr);
             if (!probe) {
@@ -201,11 +201,14 @@ bool SceneBuilder::Check(const SceneDocument& document, const SceneBuildOptions&
                 return false;
             }
             FieldError fe;
-            if (!ReadFields(*fields, *probe, context, entry.where + "/fields", fe)) {
+            if (fields && !ReadFields(*fields, *probe, context, entry.where + "/fields", fe)) {
                 error.where = fe.where;
                 error.what = fe.what;
                 return false;
             }
+            if (options.preload)
+                if (auto* component = dynamic_cast<Component*>(probe.get()))
+                    component->OnPreload();
         }
     return true;
 }

@@ -20,6 +20,9 @@ struct SceneBuildOptions {
     // Copies of a template carry no "guid": the identifier belongs to one
     // placed instance, and copies sharing it would collide in the save document.
     bool dropGuids = false;
+    // Check: each scratch component then reads the assets its copies will
+    // show (Component::OnPreload); a template's load asks for it.
+    bool preload = false;
 };
 
 class SceneBuilder {
@@ -33,7 +36,8 @@ public:
 
     // Reads every component's fields into a scratch instance that is not in
     // the world, so that a template's values are checked when it is loaded
-    // and not first when a copy is needed.
+    // and not first when a copy is needed (and, with `preload`, what the
+    // copies will show is read then too).
     static bool Check(const SceneDocument& document, const SceneBuildOptions& options, SceneFileError& error);
 };
 

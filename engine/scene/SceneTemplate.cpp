@@ -77,7 +77,11 @@ const SceneTemplate* SceneTemplate::Load(std::string_view path, std::string& err
     t->document = doc;
     SceneTemplate* raw = t.get();
     Cache()[key] = std::move(t);
-    if (!SceneBuilder::Check(*doc, CopyOptions(nullptr, nullptr), fe)) {
+    // Checked once, and what its copies show (models, sprites, glyphs) read
+    // now, so that the first copy made in play reads no file.
+    SceneBuildOptions check = CopyOptions(nullptr, nullptr);
+    check.preload = true;
+    if (!SceneBuilder::Check(*doc, check, fe)) {
         Cache().erase(key);
         error = fe.Message();
         return nullptr;

@@ -40,6 +40,8 @@ public:
     // The glyph of `codepoint`, measured and placed on first use; the face's
     // missing glyph when it has none. Null only when no font is available.
     const Glyph* GetGlyph(FontStyle style, uint32_t codepoint);
+    // How many glyphs have been measured so far, in both styles.
+    size_t GlyphCount() const { return glyphs.size(); }
     // Kerning between two glyph indices, in BASE_SIZE pixels.
     float Kerning(FontStyle style, uint32_t left, uint32_t right) const;
     // Line metrics at BASE_SIZE pixels (y up: descender is negative).

@@ -33,6 +33,25 @@ void Quad(UiMesh& mesh, int texture, const Affine2& m, float x0, float y0, float
 }
 } // namespace
 
+void Image::LookUpSprite()
+{
+    // Room for the sprite names content writes, so that a sprite changed in
+    // play ("sprites/ui/pickaxe_diamond.png") is remembered without allocating.
+    constexpr size_t NAME_ROOM = 63;
+    spriteLooked.reserve(std::max(sprite.size(), NAME_ROOM));
+    spriteInfo = UiSprites::Get().Find(sprite);
+    spriteLooked = sprite;
+    spriteKnown = true;
+}
+
+void Image::OnAfterDeserialize()
+{
+    Graphic::OnAfterDeserialize();
+    LookUpSprite();
+}
+
+void Image::OnPreload() { UiSprites::Get().Find(sprite); }
+
 void Image::Populate(UiMesh& mesh, const Rect& r, const Affine2& m, const GraphicPass& pass)
 {
     Color c = DrawnColor(pass.alpha);
@@ -42,11 +61,8 @@ void Image::Populate(UiMesh& mesh, const Rect& r, const Affine2& m, const Graphi
     if (c.a <= 0.0f)
         return;
     const uint32_t packed = PackColor(c);
-    if (!spriteKnown || spriteLooked != sprite) {
-        spriteInfo = UiSprites::Get().Find(sprite);
-        spriteLooked = sprite;
-        spriteKnown = true;
-    }
+    if (!spriteKnown || spriteLooked != sprite)
+        LookUpSprite();
     const SpriteInfo& s = spriteInfo;
     const float x = r.x + pass.offset.x;
     const float y = r.y + pass.offset.y;

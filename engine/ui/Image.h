@@ -16,6 +16,11 @@ class Image : public Graphic {
     ENGINE_OBJECT(Image)
 public:
     void Populate(UiMesh& mesh, const Rect& rect, const Affine2& toScreen, const GraphicPass& pass) override;
+    // The sprite is looked up (its file read) when the image is read in,
+    // shown or not, so its first showing looks nothing up.
+    void OnAfterDeserialize() override;
+    // A template's image reads its sprite file when the template is loaded.
+    void OnPreload() override;
 
     std::string sprite; // name of the sprite shown; empty shows a plain rectangle
     ImageType type = ImageType::Simple;
@@ -27,6 +32,7 @@ public:
     float fillAmount = 1.0f; // Filled: 0..1 of the width, from the left
 
 private:
+    void LookUpSprite();
     // The sprite looked up for `spriteLooked`, so a steady frame looks nothing up.
     std::string spriteLooked;
     SpriteInfo spriteInfo;

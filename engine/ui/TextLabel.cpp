@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"
 
@@ -48,6 +49,31 @@ void TextLabel::OnAfterDeserialize()
 {
     Graphic::OnAfterDeserialize();
     Reserve(text.size());
+    PrepareGlyphs();
+}
+
+void TextLabel::OnPreload() { PrepareGlyphs(); }
+
+void TextLabel::PrepareGlyphs(std::string_view shown, FontStyle style, bool rich)
+{
+    Font& font = Font::Get();
+    if (!font.Available())
+        return;
+    std::vector<StyledChar> styled;
+    ParseRichText(shown, rich, Color::White(), 1.0f, style == FontStyle::Bold, styled);
+    for (const StyledChar& c : styled)
+        if (c.codepoint != '\n')
+            font.GetGlyph(c.style, c.codepoint);
+}
+
+void TextLabel::PrepareGlyphs()
+{
+    const FontStyle own = bold ? FontStyle::Bold : FontStyle::Regular;
+    PrepareGlyphs(text, own, richText);
+    PrepareGlyphs(NUMBER_CHARACTERS, own, false);
+    // Rich text may set a number in bold (the coin counter does).
+    if (richText && !bold)
+        PrepareGlyphs(NUMBER_CHARACTERS, FontStyle::Bold, false);
 }
 
 const std::vector<GlyphQuad>& TextLabel::Layout(float width, float height)

@@ -21,9 +21,28 @@ public:
     TextLabel() { color = Color::Black(); }
 
     void Populate(UiMesh& mesh, const Rect& rect, const Affine2& toScreen, const GraphicPass& pass) override;
-    // Makes room for the text it was built with, so that a label first shown
-    // (or changed) in play lays out without allocating.
+    // Makes room for the text it was built with and measures the glyphs it
+    // can show (see PrepareGlyphs), so that a label first shown (or changed)
+    // in play lays out without allocating.
     void OnAfterDeserialize() override;
+    // A template's label measures its glyphs when the template is loaded.
+    void OnPreload() override;
+    // Measures (and places in the atlas, drawn only when first read) the
+    // glyphs of the text, in the styles it gives them, and the characters
+    // numbers are written with (NUMBER_CHARACTERS) in the label's style, and
+    // in bold too when rich text may ask for it.
+    void PrepareGlyphs();
+    // Measures the glyphs of `text` (tags read when `richText`), its
+    // untagged characters in `style`: for a text a component will give a
+    // label in play.
+    static void PrepareGlyphs(std::string_view text, FontStyle style, bool richText);
+    // Room for texts of `length` bytes, and at least a counter's worth, so
+    // that a text given in play lays out without allocating.
+    void Reserve(size_t length);
+    // Digits, signs, separators, the exponent, currency and percent signs,
+    // and the shorthand suffixes of large amounts (k, m, b, t): what the
+    // counters and prices a label shows in play are written with.
+    static constexpr const char* NUMBER_CHARACTERS = "0123456789+-.,:/%$ ekmbt";
     // The laid-out glyphs for a rectangle of `width` x `height` (what
     // Populate draws, relative to the rectangle's bottom left).
     const std::vector<GlyphQuad>& Layout(float width, float height);
@@ -51,8 +70,6 @@ private:
         bool operator==(const Key&) const = default;
     };
     Key CurrentKey(float width, float height) const;
-    // Room for texts of `length` bytes, and at least a counter's worth.
-    void Reserve(size_t length);
 
     std::string laidOutText;
     Key laidOutKey{};

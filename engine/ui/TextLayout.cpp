@@ -131,9 +131,12 @@ void ParseRichText(std::string_view text, bool rich, Color color, float size, bo
                    std::vector<StyledChar>& out)
 {
     out.clear();
-    // Small stacks: the style before each open tag of a kind.
-    std::vector<Color> colors;
-    std::vector<float> sizes;
+    // Small stacks: the style before each open tag of a kind, kept from call
+    // to call so that a text with tags parses without allocating.
+    static thread_local std::vector<Color> colors;
+    static thread_local std::vector<float> sizes;
+    colors.clear();
+    sizes.clear();
     int boldDepth = bold ? 1 : 0;
     size_t i = 0;
     while (i < text.size()) {

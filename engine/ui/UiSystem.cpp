@@ -20,8 +20,11 @@ UiSystem::UiSystem(World& w) : world(w)
     Input& input = Input::Of(world);
     input.OnReleasedAll.Subscribe([this] { Dispatch(); });
     input.OnFed.Subscribe([this] { Dispatch(); });
+    // Room for a busy screen (a panel of prices over the counters), so a
+    // frame that shows one does not grow them.
     hits.reserve(64);
-    mesh.vertices.reserve(1024);
+    mesh.vertices.reserve(4096);
+    mesh.batches.reserve(64);
 }
 
 void UiSystem::AddCanvas(Canvas* canvas)

@@ -1,6 +1,7 @@
 #include "game/mining/Pickaxe.h"
 
 #include "engine/persist/PreferenceStore.h"
+#include "engine/ui/UiSprites.h"
 #include "game/mining/PickaxeController.h"
 
 using namespace engine;
@@ -27,3 +28,9 @@ void Pickaxe::SetTopIndex(int topIndex) { PreferenceStore::Shared().SetInt(TopKe
 int Pickaxe::GetTopIndex() const { return PreferenceStore::Shared().GetInt(TopKey(), 0); }
 void Pickaxe::SetBotIndex(int botIndex) { PreferenceStore::Shared().SetInt(BotKey(), botIndex); }
 int Pickaxe::GetBotIndex() const { return PreferenceStore::Shared().GetInt(BotKey(), 0); }
+
+void Pickaxe::OnValidate()
+{
+    for (const std::string* sprite : {&icon, &topUpgradeIcon, &botUpgradeIcon})
+        UiSprites::Get().Find(*sprite);
+}

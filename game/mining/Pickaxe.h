@@ -22,6 +22,9 @@ public:
     int GetBotIndex() const;
     std::string TopKey() const { return Name() + "top"; }
     std::string BotKey() const { return Name() + "bot"; }
+    // The shop's icons of this kind are read with it, so the shop's first
+    // showing of the kind reads no image.
+    void OnValidate() override;
 
     // Upgrade Options
     PickaxeTypes::Pickaxe pickaxeUsed = PickaxeTypes::Pickaxe::Stone; // the kind; orders the shop's list

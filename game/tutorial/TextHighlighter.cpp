@@ -33,3 +33,13 @@ void TextHighlighter::DefineText()
     label->color = textColor;
     label->text = Compose(firstPart, highlight, secondPart, highlightColor);
 }
+
+void TextHighlighter::OnAfterDeserialize()
+{
+    // In either style: the label's own may not have been read in yet.
+    const std::string text = Compose(firstPart, highlight, secondPart, highlightColor);
+    TextLabel::PrepareGlyphs(text, FontStyle::Regular, true);
+    TextLabel::PrepareGlyphs(text, FontStyle::Bold, true);
+    if (TextLabel* label = tapText.Get())
+        label->Reserve(text.size());
+}

@@ -23,6 +23,9 @@ public:
     void DefineText();
 
     void OnFirstFrame() override { DefineText(); }
+    // The text's glyphs are measured, and the label makes room for it, when
+    // the panel is read in, shown or not.
+    void OnAfterDeserialize() override;
 
     engine::Ref<engine::TextLabel> tapText;
     std::string firstPart;

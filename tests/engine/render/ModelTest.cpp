@@ -406,3 +406,35 @@ TEST_F(ModelTest, ARendererNamesAModelsMeshByNameAndTheFileIsReadForIt)
     EXPECT_EQ(log.Count(LogLevel::Error, "models/Gone.gltf"), 1);
     SceneTemplate::UnloadAll();
 }
+
+// A template's models are read when the template is loaded, hidden parts
+// too: its first copy, made after the files are gone, finds every mesh and
+// reads nothing (a read would name the missing file).
+TEST_F(ModelTest, ATemplatesModelsAreReadWhenItIsLoaded)
+{
+    ModelFile file;
+    file.doc["meshes"][0]["name"] = "Lid";
+    file.WriteGltf(dir / "models" / "Crate.gltf");
+    file.WriteGlb(dir / "models" / "Hinge.glb");
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates" / "Crate.json") << R"({"objects": [
+        {"id": 1, "name": "Crate", "components": [{"class": "MeshRenderer", "fields": {"mesh": "models/Crate.gltf#Lid"}}]},
+        {"id": 2, "name": "Hinge", "parent": 1, "active": false,
+         "components": [{"class": "MeshRenderer", "fields": {"mesh": "models/Hinge.glb#0/0"}}]}
+    ]})";
+    AssetPaths::UseContentFolder(dir);
+    ASSERT_EQ(MeshLibrary::Find("models/Crate.gltf#Lid"), nullptr);
+    std::string error;
+    const SceneTemplate* t = SceneTemplate::Load("templates/Crate.json", error);
+    ASSERT_NE(t, nullptr) << error;
+    EXPECT_NE(MeshLibrary::Find("models/Crate.gltf#Lid"), nullptr);
+    EXPECT_NE(MeshLibrary::Find("models/Hinge.glb#0/0"), nullptr);
+    std::filesystem::remove(dir / "models" / "Crate.gltf");
+    std::filesystem::remove(dir / "models" / "Hinge.glb");
+
+    SceneObject* copy = t->Instantiate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<MeshRenderer>()->mesh, "models/Crate.gltf#Lid");
+    EXPECT_EQ(log.Count(LogLevel::Error, "models/") + log.Count(LogLevel::Warning, "models/"), 0);
+    SceneTemplate::UnloadAll();
+}
