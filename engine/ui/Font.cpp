@@ -65,6 +65,19 @@ Font::~Font()
 
 const Glyph* Font::GetGlyph(FontStyle style, uint32_t codepoint)
 {
+    Glyph* g = Measure(style, codepoint);
+    if (g && !g->shown) {
+        g->shown = true;
+        if (g->ticket >= 0)
+            UiAtlas::Get().Want(g->rect, g->ticket);
+    }
+    return g;
+}
+
+const Glyph* Font::Prepare(FontStyle style, uint32_t codepoint) { return Measure(style, codepoint); }
+
+Glyph* Font::Measure(FontStyle style, uint32_t codepoint)
+{
     if (!available)
         return nullptr;
     const uint64_t key = (static_cast<uint64_t>(style) << 32) | codepoint;
@@ -90,7 +103,7 @@ const Glyph* Font::GetGlyph(FontStyle style, uint32_t codepoint)
             const uint32_t index = g.index;
             if (UiAtlas::Get().AllocateDeferred(
                     w, h, [this, style, index, x0, y0, w, h](uint8_t* out) { RenderField(style, index, x0, y0, w, h, out); },
-                    r)) {
+                    r, false, &g.ticket)) {
                 g.rect = r;
                 g.left = static_cast<float>(x0);
                 g.top = static_cast<float>(y1);

@@ -4,9 +4,10 @@
 // into the UI atlas; every text size is drawn from them (scaled quads, the
 // shader turns the distance back into a sharp edge). Metrics are the
 // unhinted outline metrics, so they scale linearly with the size. A glyph's
-// metrics and its place in the atlas come on first use; its field is
-// rendered only when its atlas page is first read (drawn), so text that is
-// laid out but never drawn (a headless run) costs no rendering.
+// metrics and its place in the atlas come on first use (or ahead of it, see
+// Prepare); its field is rendered only when its atlas page is next read
+// (drawn) after a layout asked for it, so text that is laid out but never
+// drawn (a headless run), or prepared but never shown, costs no rendering.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@ struct Glyph {
     float width = 0, height = 0;
     AtlasRect rect;        // empty for glyphs with no ink (a space)
     uint32_t index = 0;    // the face's glyph index, for kerning
+    int ticket = -1;       // its field's deferred drawing in the atlas
+    bool shown = false;    // asked for by GetGlyph: its field is drawn when its page is read
 };
 
 class Font {
@@ -39,7 +42,13 @@ public:
     bool Available() const { return available; }
     // The glyph of `codepoint`, measured and placed on first use; the face's
     // missing glyph when it has none. Null only when no font is available.
+    // Its field is drawn when its atlas page is next read.
     const Glyph* GetGlyph(FontStyle style, uint32_t codepoint);
+    // Measures and places the glyph as GetGlyph does, without asking for its
+    // field: for text that may be shown later (a hidden label), so that
+    // laying it out then allocates nothing, and a glyph never shown is never
+    // drawn.
+    const Glyph* Prepare(FontStyle style, uint32_t codepoint);
     // How many glyphs have been measured so far, in both styles.
     size_t GlyphCount() const { return glyphs.size(); }
     // Kerning between two glyph indices, in BASE_SIZE pixels.
@@ -54,6 +63,7 @@ private:
     // Fills `out` (w x h, the glyph's field) for the glyph `index` whose
     // outline's pixel box starts at (x0, y0), baseline y up.
     void RenderField(FontStyle style, uint32_t index, int x0, int y0, int w, int h, uint8_t* out);
+    Glyph* Measure(FontStyle style, uint32_t codepoint);
     struct Faces;
     std::unique_ptr<Faces> faces;
     std::unordered_map<uint64_t, Glyph> glyphs;

@@ -63,7 +63,7 @@ void TextLabel::PrepareGlyphs(std::string_view shown, FontStyle style, bool rich
     ParseRichText(shown, rich, Color::White(), 1.0f, style == FontStyle::Bold, styled);
     for (const StyledChar& c : styled)
         if (c.codepoint != '\n')
-            font.GetGlyph(c.style, c.codepoint);
+            font.Prepare(c.style, c.codepoint);
 }
 
 void TextLabel::PrepareGlyphs()

@@ -83,13 +83,17 @@ bool UiAtlas::Allocate(int w, int h, AtlasRect& out)
     return true;
 }
 
-bool UiAtlas::AllocateDeferred(int w, int h, std::function<void(uint8_t* alpha)> draw, AtlasRect& out)
+bool UiAtlas::AllocateDeferred(int w, int h, std::function<void(uint8_t* alpha)> draw, AtlasRect& out, bool wanted,
+                               int* ticket)
 {
     if (!Allocate(w, h, out))
         return false;
     Page& page = pages[static_cast<size_t>(out.page)];
-    page.deferred.push_back({out, std::move(draw)});
-    ++page.revision;
+    if (ticket)
+        *ticket = static_cast<int>(page.deferred.size());
+    page.deferred.push_back({out, std::move(draw), false, false});
+    if (wanted)
+        Want(out, static_cast<int>(page.deferred.size()) - 1);
     return true;
 }
 
@@ -101,16 +105,22 @@ const uint8_t* UiAtlas::Pixels(int page) const
 
 void UiAtlas::DrawDeferred(int index) const
 {
-    Page& page = pages[static_cast<size_t>(index)];
-    if (page.deferred.empty())
+    if (pages[static_cast<size_t>(index)].waiting == 0)
         return;
-    std::vector<Deferred> waiting;
-    waiting.swap(page.deferred);
+    pages[static_cast<size_t>(index)].waiting = 0;
     std::vector<uint8_t> alpha;
-    for (Deferred& d : waiting) {
-        alpha.assign(static_cast<size_t>(d.rect.w) * static_cast<size_t>(d.rect.h), 0);
-        d.draw(alpha.data());
-        WriteInto(pages[static_cast<size_t>(index)], d.rect, alpha.data(), d.rect.w); // `draw` may have opened a page
+    // By index, the page looked up afresh: `draw` may have opened a page.
+    for (size_t k = 0; k < pages[static_cast<size_t>(index)].deferred.size(); ++k) {
+        Deferred& d = pages[static_cast<size_t>(index)].deferred[k];
+        if (!d.wanted || d.drawn)
+            continue;
+        d.drawn = true;
+        const AtlasRect rect = d.rect;
+        const std::function<void(uint8_t*)> draw = std::move(d.draw);
+        d.draw = nullptr;
+        alpha.assign(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h), 0);
+        draw(alpha.data());
+        WriteInto(pages[static_cast<size_t>(index)], rect, alpha.data(), rect.w);
     }
 }
 

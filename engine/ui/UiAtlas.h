@@ -8,7 +8,8 @@
 // and scripts it shows; what is on a page never moves. Space can be taken
 // now and drawn later (glyphs are laid out long before, or without, ever
 // being drawn): such an image is drawn the first time its page's pixels are
-// read. One process-wide atlas; the renderer uploads a page again whenever
+// read once it is wanted (space may be taken for an image that is never
+// shown, and then it is never drawn). One process-wide atlas; the renderer uploads a page again whenever
 // its `Revision` moves on.
 
 #include <cstdint>
@@ -62,8 +63,23 @@ public:
     bool Allocate(int w, int h, AtlasRect& out);
     // Space as Allocate gives it, for an image `draw` makes later: it fills
     // w x h alpha bytes (rows w apart, zeroed before) the first time the
-    // page's pixels are read.
-    bool AllocateDeferred(int w, int h, std::function<void(uint8_t* alpha)> draw, AtlasRect& out);
+    // page's pixels are read once the image is wanted: at once, or, with
+    // `wanted` false, after Want(out, *ticket) (space taken for an image that
+    // may never be shown costs no drawing).
+    bool AllocateDeferred(int w, int h, std::function<void(uint8_t* alpha)> draw, AtlasRect& out, bool wanted = true,
+                          int* ticket = nullptr);
+    // The image of a deferred allocation is wanted after all; cheap, and it
+    // allocates nothing, when it was wanted already.
+    void Want(const AtlasRect& r, int ticket)
+    {
+        Page& page = pages[static_cast<size_t>(r.page)];
+        Deferred& d = page.deferred[static_cast<size_t>(ticket)];
+        if (d.wanted)
+            return;
+        d.wanted = true;
+        ++page.waiting;
+        ++page.revision;
+    }
     // Writes alpha values into a rectangle allocated before (RGB stays white).
     void WriteAlpha(const AtlasRect& r, const uint8_t* alpha, int pitch);
     // Texture coordinates (0..1) of a point of a page.
@@ -72,12 +88,15 @@ public:
 private:
     struct Deferred {
         AtlasRect rect;
-        std::function<void(uint8_t* alpha)> draw;
+        std::function<void(uint8_t* alpha)> draw; // emptied once drawn
+        bool wanted = false;
+        bool drawn = false;
     };
     struct Page {
         std::vector<uint8_t> pixels;
         uint64_t revision = 1;
-        std::vector<Deferred> deferred; // taken, not drawn yet
+        std::vector<Deferred> deferred; // every deferred allocation, by ticket
+        int waiting = 0;                // wanted and not drawn yet
     };
     UiAtlas();
     void AddPage();

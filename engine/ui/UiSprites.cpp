@@ -90,8 +90,8 @@ SpriteInfo UiSprites::Find(std::string_view name)
     std::string error;
     const auto path = AssetPaths::Resolve(name, error);
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = path.empty() ? nullptr : stbi_load(path.string().c_str(), &w, &h, &channels, 4);
-    if (!data) {
+    // The header only: the pixels wait until the texture is first drawn.
+    if (path.empty() || !stbi_info(path.string().c_str(), &w, &h, &channels) || w <= 0 || h <= 0) {
         Log::Error("UI sprite \"{}\" cannot be read: {}; drawn as a plain rectangle", key,
                      error.empty() ? std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") : error);
     } else {
@@ -99,8 +99,7 @@ SpriteInfo UiSprites::Find(std::string_view name)
         t.name = key;
         t.width = w;
         t.height = h;
-        t.rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-        stbi_image_free(data);
+        t.file = path.string();
         textures.push_back(std::move(t));
         info.texture = static_cast<int>(textures.size());
         info.uv0 = {0, 1};
@@ -122,8 +121,25 @@ SpriteInfo UiSprites::Find(std::string_view name)
 
 const SpriteTexture* UiSprites::Texture(int index) const
 {
-    return index >= 1 && index <= static_cast<int>(textures.size()) ? &textures[static_cast<size_t>(index - 1)]
-                                                                     : nullptr;
+    if (index < 1 || index > static_cast<int>(textures.size()))
+        return nullptr;
+    SpriteTexture& t = textures[static_cast<size_t>(index - 1)];
+    if (t.decoded)
+        return &t;
+    t.decoded = true;
+    const size_t bytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(t.file.c_str(), &w, &h, &channels, 4);
+    if (data && w == t.width && h == t.height) {
+        t.rgba.assign(data, data + bytes);
+    } else {
+        // Laid out at the size its header gave: keep that, in white.
+        Log::Error("UI sprite \"{}\" cannot be decoded: {}; drawn white", t.name,
+                     data ? std::string("its size changed") : std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        t.rgba.assign(bytes, 255);
+    }
+    stbi_image_free(data);
+    return &t;
 }
 
 } // namespace engine

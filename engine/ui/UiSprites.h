@@ -2,8 +2,12 @@
 // Where an image's sprite comes from, by name: "" is a plain rectangle,
 // "UI/Rounded" and "UI/Circle" are built into the UI atlas, and any other
 // name is an image file inside the content folder ("sprites/coin.png"),
-// read once (stb_image) into a texture of its own. A file that cannot be
-// read is logged once and drawn as a plain rectangle.
+// read once (stb_image) into a texture of its own. Looking a file sprite up
+// reads only what layout needs (its size and border); its pixels are decoded
+// the first time its texture is read (drawn), so UI that is laid out but
+// never drawn (a headless run) decodes no image. A file that cannot be read
+// is logged once and drawn as a plain rectangle; one whose pixels cannot be
+// decoded when drawn is logged and drawn white.
 //
 // A file sprite's nine-slice border sits beside it in a small JSON file of
 // the same name with ".json" for the extension ("sprites/panel.png" ->
@@ -27,7 +31,9 @@ namespace engine {
 struct SpriteTexture {
     std::string name;
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba; // rows from the top
+    std::vector<uint8_t> rgba; // rows from the top, once decoded
+    std::string file;          // where the pixels are decoded from
+    bool decoded = false;
 };
 
 class UiSprites {
@@ -35,7 +41,8 @@ public:
     static UiSprites& Get();
     // Always gives something drawable (see above).
     SpriteInfo Find(std::string_view name);
-    // File textures by index (1, 2, ...), for the renderer.
+    // File textures by index (1, 2, ...), for the renderer: decoded now if
+    // they were not yet.
     const SpriteTexture* Texture(int index) const;
     // Reads a border file's text (see above) for an image of `width` x
     // `height`; false with `error` set when it is not a border that fits.
@@ -49,7 +56,8 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, SpriteInfo, NameHash, std::equal_to<>> files;
-    std::vector<SpriteTexture> textures;
+    // Mutable: reading a texture decodes its pixels, which no one has seen yet.
+    mutable std::vector<SpriteTexture> textures;
 };
 
 } // namespace engine

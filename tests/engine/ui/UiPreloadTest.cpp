@@ -13,6 +13,8 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UiAtlas.h"
+#include "engine/ui/UiSprites.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -54,12 +56,12 @@ protected:
         std::filesystem::remove_all(dir);
         UiFixture::TearDown();
     }
-    std::string WriteSprite(const std::string& name)
+    std::string WriteSprite(const std::string& name, uint8_t value = 200, int size = 8)
     {
         PixelImage img;
-        img.width = 8;
-        img.height = 8;
-        img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 200);
+        img.width = size;
+        img.height = size;
+        img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, value);
         EXPECT_TRUE(WritePng((dir / "sprites" / name).string(), img));
         return "sprites/" + name;
     }
@@ -107,7 +109,7 @@ TEST_F(UiPreload, AHiddenImagesSpriteIsReadWithTheScene)
 
     panel->SetActive(true);
     EXPECT_GE(IconTexture(panel), 1) << "the icon was drawn as a plain rectangle";
-    EXPECT_EQ(log.Count(LogLevel::Warning, "hidden-icon.png"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "hidden-icon.png"), 0);
 }
 
 // A template's images and labels are prepared when the template is loaded:
@@ -126,7 +128,7 @@ TEST_F(UiPreload, ATemplatesSpritesAndGlyphsAreReadWhenItIsLoaded)
     SceneObject* panel = t->Instantiate(root->GetTransform());
     ASSERT_NE(panel, nullptr);
     EXPECT_GE(IconTexture(panel), 1) << "the copy's icon was drawn as a plain rectangle";
-    EXPECT_EQ(log.Count(LogLevel::Warning, "template-icon.png"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "template-icon.png"), 0);
     EXPECT_EQ(Font::Get().GlyphCount(), glyphs) << "the copy's text measured glyphs in play";
 }
 
@@ -151,4 +153,79 @@ TEST_F(UiPreload, AHiddenLabelHasItsTextAndNumbersReady)
         EXPECT_EQ(Font::Get().GlyphCount(), glyphs);
     }
 
+}
+
+// Looking a sprite up reads its header; its pixels are decoded when its
+// texture is first read (drawn). A file gone or changed in size by then is
+// drawn white at the size the layout used, and said so.
+TEST_F(UiPreload, ASpritesPixelsAreDecodedWhenFirstDrawn)
+{
+    struct Case {
+        const char* name;
+        int changeTo; // -1: removed; otherwise rewritten with this value (at `size`)
+        int size;
+        uint8_t expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"kept.png", 0, 0, 200, false},
+        {"repainted.png", 90, 8, 90, false}, // decoded late: the file as it is then
+        {"removed.png", -1, 0, 255, true},
+        {"resized.png", 90, 16, 255, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sprite = WriteSprite(std::string("decode-") + c.name);
+        const SpriteInfo info = UiSprites::Get().Find(sprite);
+        ASSERT_GE(info.texture, 1);
+        EXPECT_EQ(info.pixelSize, (Vec2{8, 8}));
+        if (c.changeTo < 0)
+            std::filesystem::remove(dir / sprite);
+        else if (c.changeTo > 0)
+            WriteSprite(std::string("decode-") + c.name, static_cast<uint8_t>(c.changeTo), c.size);
+        const SpriteTexture* t = UiSprites::Get().Texture(info.texture);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, 8);
+        EXPECT_EQ(t->height, 8);
+        ASSERT_EQ(t->rgba.size(), 8u * 8u * 4u);
+        EXPECT_EQ(t->rgba[0], c.expected);
+        EXPECT_EQ(t->rgba.back(), c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Error, sprite), c.warned ? 1 : 0);
+        EXPECT_EQ(UiSprites::Get().Texture(info.texture), t) << "decoded once";
+    }
+}
+
+// A glyph prepared for a hidden label takes its place in the atlas but is
+// not drawn, nor the page sent again, until a layout asks for it; then its
+// field is on the page.
+TEST(GlyphPreparing, APreparedGlyphIsDrawnOnlyOnceShown)
+{
+    Font& font = Font::Get();
+    if (!font.Available())
+        GTEST_SKIP() << "no DejaVu fonts here";
+    UiAtlas& atlas = UiAtlas::Get();
+    const uint32_t psi = 0x3A8; // Ψ, asked for nowhere else
+    const Glyph* g = font.Prepare(FontStyle::Bold, psi);
+    ASSERT_TRUE(g && g->rect.w > 0);
+    const auto ink = [&] {
+        const uint8_t* pixels = atlas.Pixels(g->rect.page);
+        int n = 0;
+        for (int y = 0; y < g->rect.h; ++y)
+            for (int x = 0; x < g->rect.w; ++x)
+                n += pixels[(static_cast<size_t>(g->rect.y + y) * UiAtlas::SIZE + g->rect.x + x) * 4 + 3] > 127;
+        return n;
+    };
+    EXPECT_EQ(ink(), 0);
+    const uint64_t revision = atlas.Revision(g->rect.page);
+    EXPECT_EQ(font.Prepare(FontStyle::Bold, psi), g);
+    EXPECT_EQ(ink(), 0);
+    EXPECT_EQ(atlas.Revision(g->rect.page), revision) << "nothing new to send";
+
+    TextLabel label;
+    label.bold = true;
+    label.text = "\xCE\xA8";
+    ASSERT_EQ(label.Layout(200, 100).size(), 1u);
+    EXPECT_GT(atlas.Revision(g->rect.page), revision);
+    EXPECT_GT(ink(), 20);
+    EXPECT_EQ(font.GetGlyph(FontStyle::Bold, psi), g) << "the same place";
 }
