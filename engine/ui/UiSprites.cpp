@@ -119,6 +119,17 @@ SpriteInfo UiSprites::Find(std::string_view name)
     return info;
 }
 
+void UiSprites::Prepare(std::string_view name)
+{
+    if (name.empty() || UiAtlas::Get().FindBuiltin(name) || files.find(name) != files.end())
+        return;
+    std::string error;
+    const auto path = AssetPaths::Resolve(name, error);
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+        Find(name);
+}
+
 const SpriteTexture* UiSprites::Texture(int index) const
 {
     if (index < 1 || index > static_cast<int>(textures.size()))

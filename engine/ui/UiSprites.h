@@ -41,6 +41,11 @@ public:
     static UiSprites& Get();
     // Always gives something drawable (see above).
     SpriteInfo Find(std::string_view name);
+    // Looks a sprite up ahead of its first showing, so that showing it then
+    // reads nothing: for names that content gives images in play (a shop's
+    // icons). A name with no file behind it is left for the image that shows
+    // it to report.
+    void Prepare(std::string_view name);
     // File textures by index (1, 2, ...), for the renderer: decoded now if
     // they were not yet.
     const SpriteTexture* Texture(int index) const;

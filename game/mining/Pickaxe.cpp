@@ -32,5 +32,5 @@ int Pickaxe::GetBotIndex() const { return PreferenceStore::Shared().GetInt(BotKe
 void Pickaxe::OnValidate()
 {
     for (const std::string* sprite : {&icon, &topUpgradeIcon, &botUpgradeIcon})
-        UiSprites::Get().Find(*sprite);
+        UiSprites::Get().Prepare(*sprite);
 }

@@ -155,6 +155,24 @@ TEST_F(UiPreload, AHiddenLabelHasItsTextAndNumbersReady)
 
 }
 
+// A name content will give an image in play is prepared quietly: a file
+// there is looked up now (showing it later, file gone or not, reads
+// nothing); a name with no file is reported only by the image that shows it.
+TEST_F(UiPreload, APreparedSpriteIsLookedUpOnlyWhenItsFileIsThere)
+{
+    const std::string there = WriteSprite("prepared-there.png");
+    const std::string missing = "sprites/prepared-missing.png";
+    UiSprites::Get().Prepare(there);
+    UiSprites::Get().Prepare(missing);
+    EXPECT_EQ(log.Count(LogLevel::Error, "prepared-"), 0);
+    std::filesystem::remove(dir / there);
+
+    EXPECT_GE(UiSprites::Get().Find(there).texture, 1);
+    EXPECT_EQ(UiSprites::Get().Find(missing).texture, 0) << "a plain rectangle";
+    EXPECT_EQ(log.Count(LogLevel::Error, "prepared-there.png"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "prepared-missing.png"), 1);
+}
+
 // Looking a sprite up reads its header; its pixels are decoded when its
 // texture is first read (drawn). A file gone or changed in size by then is
 // drawn white at the size the layout used, and said so.
