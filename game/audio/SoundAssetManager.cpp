@@ -1,5 +1,6 @@
 #include "game/audio/SoundAssetManager.h"
 
+#include "engine/audio/AudioClip.h"
 #include "game/audio/SoundAsset.h"
 
 ENGINE_DEFINE_TYPE(SoundAssetManager::GemSoundAsset, void)
@@ -28,4 +29,12 @@ ENGINE_DEFINE_TYPE(SoundAssetManager, ServiceDependencyBehaviour<SoundAssetManag
     t.Field<&SoundAssetManager::gemSoundAsset>("gemSoundAsset");
     t.Field<&SoundAssetManager::updateSoundAsset>("updateSoundAsset");
     t.Field<&SoundAssetManager::changeSoundAsset>("changeSoundAsset");
+}
+
+void SoundAssetManager::OnCreate()
+{
+    for (const SoundAsset* sound : {gemSoundAsset.mine, gemSoundAsset.drop, gemSoundAsset.stack,
+                                    updateSoundAsset.updateSound, changeSoundAsset.cash, changeSoundAsset.cart})
+        if (engine::AudioClip* clip = sound ? sound->SoundData().AudioClip() : nullptr)
+            clip->Buffer();
 }

@@ -28,6 +28,10 @@ public:
         SoundAsset* cart = nullptr;
     };
 
+    // The sounds' clips are handed to the sound output now, while the level
+    // loads, rather than the first time each is played.
+    void OnCreate() override;
+
     GemSoundAsset gemSoundAsset;
     UpdateSoundAsset updateSoundAsset;
     ChangeSoundAsset changeSoundAsset;
