@@ -32,6 +32,10 @@ public:
     // A destroy has been asked for (it may not have happened yet).
     bool IsDestroying() const { return (flags & DESTROYING) != 0; }
     bool HasStarted() const { return (flags & STARTED) != 0; }
+    // The first-frame step runs again when the component next comes to life,
+    // as on a new component: for a copy kept switched off to be used again.
+    // Does nothing to a component that is live now until it comes to life again.
+    void RestartFirstFrame() { Set(STARTED, false); }
     bool IsCreated() const { return (flags & CREATED) != 0; }
 
     // Order among components: execution priority, then creation.

@@ -51,8 +51,11 @@ void BuiltCopy::Reset()
             o.SetActive(part.active);
     }
     for (const Switch& s : switches)
-        if (Component* c = s.component.Get(); c && c->Enabled() != s.enabled)
-            c->SetEnabled(s.enabled);
+        if (Component* c = s.component.Get()) {
+            if (c->Enabled() != s.enabled)
+                c->SetEnabled(s.enabled);
+            c->RestartFirstFrame();
+        }
 }
 
 void BuiltCopy::Place(Vec3 position, Quat rotation, Transform* parent)

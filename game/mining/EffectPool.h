@@ -12,11 +12,11 @@
 // new copy would: it is switched off and on again (its particle systems clear
 // and play, as on awake), every object of the tree gets back the local
 // placement and active flag it was built with and every component its
-// enabled flag, tweens on them are killed, and a particle system with a fixed
-// `randomSeed` draws its numbers from the start again (one seeded from its
-// identity keeps drawing, as a new copy would draw other numbers). Other
-// settings written on a copy's components are not put back: a copy taken
-// from a pool is only placed and let run.
+// enabled flag and its first-frame step, tweens on them are killed, and a
+// particle system with a fixed `randomSeed` draws its numbers from the start
+// again (one seeded from its identity keeps drawing, as a new copy would draw
+// other numbers). Other settings written on a copy's components are not put
+// back: a copy taken from a pool is only placed and let run.
 //
 // Fill() builds the copies play will need ahead, switched off (at load,
 // where building is cheap to hide); Take() builds more only when all are
@@ -55,7 +55,8 @@ public:
     void Find(std::vector<engine::Ref<T>>& out) const;
 
     // Switches the root off and puts the tree back as built (tweens on its
-    // objects killed); the root stays off. Only on an intact copy.
+    // objects killed, and each component's first-frame step to run again
+    // when it next comes to life); the root stays off. Only on an intact copy.
     void Reset();
     // The root under `parent` at `position` and `rotation` (world), then
     // switched on if it was built on: its components' enable steps run now.

@@ -31,6 +31,9 @@ Routine Arrow::Appear()
     SetColor();
 }
 
+// Put away for a later stage, it stops as one destroyed does.
+void Arrow::OnDisable() { OnDestroy(); }
+
 void Arrow::OnDestroy()
 {
     // The border keeps the colour it has at this moment.

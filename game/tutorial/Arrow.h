@@ -21,6 +21,7 @@ public:
     static constexpr const char* COLOR_PROPERTY = "_BaseColor";
 
     void OnFirstFrame() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     float motionTime = 0.5f;                     // seconds of one bob and of one pulse

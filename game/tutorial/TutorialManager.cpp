@@ -12,6 +12,7 @@
 #include "game/economy/Stacking.h"
 #include "game/economy/UpgradePub.h"
 #include "game/mining/Activator.h"
+#include "game/mining/EffectPool.h"
 #include "game/mining/MineManager.h"
 #include "game/mining/Pickaxe.h"
 #include "game/mining/PlayerController.h"
@@ -38,10 +39,22 @@ ENGINE_DEFINE_TYPE(TutorialManager, ServiceDependencyBehaviour<TutorialManager>)
     t.Method<&TutorialManager::StartUpgradeTutorial>("StartUpgradeTutorial");
 }
 
+struct TutorialManager::ArrowCopy {
+    BuiltCopy built;
+};
+
+TutorialManager::TutorialManager() = default;
+TutorialManager::~TutorialManager() = default;
+
 void TutorialManager::OnFirstFrame()
 {
     if (tutorialStage != MOVEMENT_STAGE)
         return;
+    if (arrow.asset)
+        if (SceneObject* copy = arrow.asset->Instantiate(Vec3::Zero(), Quat::Identity(), nullptr)) {
+            arrowCopy = std::make_unique<ArrowCopy>(ArrowCopy{BuiltCopy(*copy)});
+            copy->SetActive(false);
+        }
     // The panels' texts and the UI settle over the first frames; the first
     // panel comes up once they have.
     Ref<TutorialManager> self(this);
@@ -104,21 +117,29 @@ bool TutorialManager::ShopSoldOut() const
 void TutorialManager::Finish()
 {
     tutorialFinished = true;
-    if (SceneObject* last = currentArrow.Get())
-        Destroy(last);
-    currentArrow = nullptr;
+    PutArrowAway();
     if (stageWait)
         StopRoutine(stageWait);
     stageWait = 0;
+}
+
+void TutorialManager::PutArrowAway()
+{
+    SceneObject* old = currentArrow.Get();
+    currentArrow = nullptr;
+    if (!old)
+        return;
+    if (arrowCopy && arrowCopy->built.Root() == old && arrowCopy->built.Intact())
+        old->SetActive(false);
+    else
+        Destroy(old);
 }
 
 void TutorialManager::BeginStage(int stage, Activator* zone)
 {
     // One arrow and one wait at a time, even when a stage method is called
     // again at its own stage.
-    if (SceneObject* old = currentArrow.Get())
-        Destroy(old);
-    currentArrow = nullptr;
+    PutArrowAway();
     if (stageWait)
         StopRoutine(stageWait);
     stageWait = 0;
@@ -131,7 +152,15 @@ void TutorialManager::BeginStage(int stage, Activator* zone)
         const Vec3 at = zone->GetTransform().Position() + Vec3::Up() * arrowHeight;
         // The copy keeps the template's own orientation, wherever it is placed.
         const Quat rotation = arrow.asset->Document().Objects().front().rotation;
-        if (SceneObject* copy = arrow.asset->Instantiate(at, rotation, nullptr)) {
+        SceneObject* copy = nullptr;
+        if (arrowCopy && arrowCopy->built.Intact()) {
+            arrowCopy->built.Reset();
+            arrowCopy->built.Place(at, rotation, nullptr);
+            copy = arrowCopy->built.Root();
+        } else {
+            copy = arrow.asset->Instantiate(at, rotation, nullptr);
+        }
+        if (copy) {
             currentArrow = copy;
             if (Arrow* pointer = copy->GetComponent<Arrow>()) {
                 pointer->cam = cam;

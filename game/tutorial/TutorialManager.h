@@ -11,6 +11,8 @@
 // at their highest levels has nothing left to buy: for him the stage counts
 // as done when it would begin, and the tutorial ends there (stage 4).
 
+#include <memory>
+
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/TypeInfo.h"
@@ -37,6 +39,9 @@ public:
     static constexpr int UPGRADE_STAGE = 3;
     static constexpr int FINISHED_STAGE = 4;
 
+    TutorialManager();
+    ~TutorialManager() override;
+
     // Each does nothing unless the tutorial is at its stage.
     void StartMineTutorial();
     void StartUpgradeTutorial();
@@ -60,8 +65,8 @@ public:
 
 private:
     void StartSellTutorial();
-    // Puts a new arrow over `zone` in place of the old one and starts the
-    // stage's wait in place of the old one.
+    // Puts the arrow over `zone`, as a new copy of its template would be, and
+    // starts the stage's wait in place of the old one.
     void BeginStage(int stage, Activator* zone);
 
     engine::Routine WaitForMine();
@@ -75,4 +80,13 @@ private:
     void Finish();
 
     engine::RoutineId stageWait = 0; // the running stage's wait
+
+    // The arrow, built on the first frame when the tutorial is to be shown
+    // and moved from stage to stage (switched off in between), rather than
+    // built anew in play each time a stage begins.
+    struct ArrowCopy;
+    std::unique_ptr<ArrowCopy> arrowCopy;
+    // Takes the current arrow off: switched off when it is the tutorial's
+    // own, destroyed otherwise.
+    void PutArrowAway();
 };

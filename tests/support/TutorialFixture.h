@@ -107,7 +107,15 @@ protected:
         return shown;
     }
 
-    std::vector<Arrow*> Arrows() { return FindAll<Arrow>(true); }
+    // The arrows shown (the tutorial keeps its arrow switched off between stages).
+    std::vector<Arrow*> Arrows()
+    {
+        std::vector<Arrow*> shown;
+        for (Arrow* a : FindAll<Arrow>(true))
+            if (a->GetObject().ActiveInHierarchy())
+                shown.push_back(a);
+        return shown;
+    }
 
     // The arrow hovers over `indicator` (it bobs up to one unit below its height).
     void ExpectArrowOver(const Activator* indicator)

@@ -156,56 +156,82 @@ INSTANTIATE_TEST_SUITE_P(Shop, UpgradeStageTest,
 
 // The arrow faces the camera, bobs one unit down and back, wears its colour,
 // and pulses the border of the indicator it points at; once it goes, the
-// border keeps the colour it had.
+// border keeps the colour it had. The next stage's arrow (the same copy,
+// moved and switched on again) starts over as a new one would.
 TEST_F(TutorialTest, ArrowFacesTheCameraBobsAndPulsesTheBorder)
 {
+    const auto expectLikeNew = [&](Arrow* arrow, Activator* indicator) {
+        Step(2); // its first frame, then the end of that frame
+        Transform& t = arrow->GetTransform();
+        const Vec3 p = indicator->GetTransform().Position();
+
+        // Turned about the vertical axis only, toward the camera.
+        const Vec3 cam = Named("Camera")->GetTransform().Position();
+        Vec3 toCam = cam - t.Position();
+        toCam.y = 0;
+        const Vec3 forward = t.Forward();
+        EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(Vec3::Dot(forward, toCam.Normalized()), 1.0f, 1e-3f);
+
+        Color colour;
+        ASSERT_TRUE(arrow->unifiedRenderer->TryGetPropertyValue(Arrow::COLOR_PROPERTY, colour, -1, false));
+        EXPECT_EQ(colour, arrow->myColor);
+
+        // The bob: one unit down along its up axis and back, every half second.
+        const float top = p.y + manager->arrowHeight;
+        float lowest = top;
+        float highest = top - 2.0f;
+        for (int i = 0; i < 60; ++i) {
+            Step();
+            lowest = std::min(lowest, t.Position().y);
+            highest = std::max(highest, t.Position().y);
+        }
+        EXPECT_NEAR(lowest, top - 1.0f, 0.02f);
+        EXPECT_NEAR(highest, top, 0.02f);
+        EXPECT_NEAR(t.Position().x, p.x, 1e-3f);
+
+        // The miner is not in this zone, so its border shows the pulse
+        // alone: toward the arrow's red.
+        SpriteRenderer* border = indicator->border.Get();
+        Step(30);
+        EXPECT_GT(border->color.r, 0.9f);
+        EXPECT_LT(border->color.b, 0.1f);
+    };
+
     Build();
     Step(3);
     button->OnPointerDown();
     Step();
     button->OnPointerUp();
     ASSERT_EQ(Arrows().size(), 1u);
-    Arrow* arrow = Arrows()[0];
-    Step(2); // its first frame, then the end of that frame
-    Transform& t = arrow->GetTransform();
-
-    // Turned about the vertical axis only, toward the camera.
-    const Vec3 cam = Named("Camera")->GetTransform().Position();
-    Vec3 toCam = cam - t.Position();
-    toCam.y = 0;
-    const Vec3 forward = t.Forward();
-    EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
-    EXPECT_NEAR(Vec3::Dot(forward, toCam.Normalized()), 1.0f, 1e-3f);
-
-    Color colour;
-    ASSERT_TRUE(arrow->unifiedRenderer->TryGetPropertyValue(Arrow::COLOR_PROPERTY, colour, -1, false));
-    EXPECT_EQ(colour, arrow->myColor);
-
-    // The bob: one unit down along its up axis and back, every half second.
-    const float top = manager->arrowHeight; // the mine's indicator stands at height 0
-    float lowest = top;
-    float highest = -top;
-    for (int i = 0; i < 60; ++i) {
-        Step();
-        lowest = std::min(lowest, t.Position().y);
-        highest = std::max(highest, t.Position().y);
+    Arrow* first = Arrows()[0];
+    {
+        SCOPED_TRACE("the mining stage's arrow");
+        expectLikeNew(first, zone->activator.Get());
     }
-    EXPECT_NEAR(lowest, top - 1.0f, 0.02f);
-    EXPECT_NEAR(highest, top, 0.02f);
-    EXPECT_NEAR(t.Position().x, zone->activator->GetTransform().Position().x, 1e-3f);
 
-    // The miner stays out of the mine zone here, so its border shows the
-    // pulse alone: toward the arrow's red.
-    SpriteRenderer* border = zone->activator->border.Get();
-    Step(30);
-    EXPECT_GT(border->color.r, 0.9f);
-    EXPECT_LT(border->color.b, 0.1f);
+    // Mid-bob and mid-pulse, the mining stage ends: the arrow moves on to
+    // the selling area.
+    SpriteRenderer* mineBorder = zone->activator->border.Get();
+    Step(13);
+    WalkTo(4.0f);
+    StepUntil([&] { return manager->tutorialStage == TutorialManager::SELL_STAGE; });
+    ASSERT_EQ(Arrows().size(), 1u);
+    Arrow* next = Arrows()[0];
+    EXPECT_EQ(next, first) << "the same copy, not a new one";
+    const Color kept = mineBorder->color;
+    {
+        SCOPED_TRACE("the selling stage's arrow");
+        expectLikeNew(next, area->activator.Get());
+    }
+    EXPECT_EQ(mineBorder->color, kept) << "the mine's border keeps the colour it had";
 
-    Destroy(&arrow->GetObject());
+    Destroy(&next->GetObject());
     Step();
-    const Color kept = border->color;
+    SpriteRenderer* sellBorder = area->activator->border.Get();
+    const Color keptToo = sellBorder->color;
     Step(20);
-    EXPECT_EQ(border->color, kept);
+    EXPECT_EQ(sellBorder->color, keptToo);
 }
 
 } // namespace
