@@ -2,6 +2,7 @@
 
 #include "game/economy/UpgradePanel.h"
 #include "game/mining/PlayerController.h"
+#include "game/ui/UI3D_Button.h"
 
 ENGINE_DEFINE_TYPE(UpgradeButton, DependencyBehaviour)
 {
@@ -9,12 +10,21 @@ ENGINE_DEFINE_TYPE(UpgradeButton, DependencyBehaviour)
     t.Field<&UpgradeButton::isTopUpgradeButton>("isTopUpgradeButton");
     t.Field<&UpgradeButton::isBotUpgradeButton>("isBotUpgradeButton");
     t.Field<&UpgradeButton::upgradePanel>("upgradePanel");
+    t.Field<&UpgradeButton::look>("look");
     t.Field<&UpgradeButton::playerController>("playerController").Dependency();
     t.Method<static_cast<void (UpgradeButton::*)()>(&UpgradeButton::OnPointerUp)>("OnPointerUp");
 }
 
+void UpgradeButton::OnPointerDown(const engine::PointerEventData& data)
+{
+    if (UI3D_Button* slab = look.Get())
+        slab->OnPointerDown(data);
+}
+
 void UpgradeButton::OnPointerUp(const engine::PointerEventData& data)
 {
+    if (UI3D_Button* slab = look.Get())
+        slab->OnPointerUp(data);
     if (!data.cancelled)
         OnPointerUp();
 }
