@@ -86,11 +86,11 @@ private:
     int Multiplier() const;
 
     engine::Tween cartJump; // the crystal in the air to the cart, while it flies
-    // The puffs of crystals dropping into the cart, reused once ended. One
-    // runs at a time in play (a puff a jump, its effect cut at five seconds,
-    // a jump every half second or so, and each puff's particles die fast),
-    // one more to spare; built with the level.
-    static constexpr int PUFF_COPIES = 2;
+    // The puffs of crystals dropping into the cart, reused once ended, built
+    // with the level: a crystal jumps every few tenths of a second and its
+    // puff runs up to five seconds, so up to three run at once in the bot's
+    // play; one more to spare.
+    static constexpr int PUFF_COPIES = 4;
     std::unique_ptr<EffectPool> cartPuffs;
     // The money bundles, built with the level and reused once their flight
     // to the counter has ended. One sale makes at most ten and the miner
