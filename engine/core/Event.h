@@ -96,6 +96,9 @@ public:
     // owner included; removals during a raise count at once. Constant time:
     // code that counts after each subscription stays linear.
     size_t Count() const { return live; }
+    // Room for `n` subscriptions, so that subscribing up to that many (live
+    // or waiting to be tidied) allocates nothing.
+    void Reserve(size_t n) { subscribers.reserve(n); }
 
 private:
     struct Subscriber {

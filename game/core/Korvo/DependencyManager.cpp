@@ -73,6 +73,10 @@ void DependencyManager::AddListenerIfNotPresentForType(const TypeInfo& requested
 {
     if (listeners.find(&requestedType) == listeners.end()) {
         ServiceCaller& caller = listeners[&requestedType];
+        // Consumers made in play (bundles, crystals) subscribe as they come
+        // to life; the list is tidied as it doubles (see
+        // TryGetDependencyFromType), and this is room for a busy level.
+        caller.Reserve(SUBSCRIPTIONS_ROOM);
         caller.Subscribe([](IDependencyService*) {});
     }
 }

@@ -70,6 +70,7 @@ private:
     void AddListenerIfNotPresentForType(const engine::TypeInfo& requestedType);
     static void DropDestroyedSubscribers(ServiceCaller& caller);
 
+    static constexpr size_t SUBSCRIPTIONS_ROOM = 128; // per class, made with its list
     std::vector<Entry> services;
     std::map<const engine::TypeInfo*, ServiceCaller> listeners;
     // Per type, the subscription count after the last drop: the next drop
