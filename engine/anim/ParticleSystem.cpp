@@ -74,6 +74,11 @@ void ParticleSystem::Reserve()
         random.Seed(randomSeed != 0 ? static_cast<uint64_t>(randomSeed) : InstanceId() * 0x9E3779B97F4A7C15ULL);
         seeded = true;
     }
+    ReserveRoom();
+}
+
+void ParticleSystem::ReserveRoom()
+{
     const size_t room = static_cast<size_t>(std::max(0, maxParticles));
     if (particles.capacity() < room) {
         if (RoomBank<Particle>* bank = ParticleBank())

@@ -106,9 +106,14 @@ public:
     int maxParticles = 1000;
     int randomSeed = 0;
 
+    // Room for `maxParticles` as the effect is read (at the level's load),
+    // rather than at its first Play in play.
+    void OnAfterDeserialize() override { ReserveRoom(); }
+
 private:
     void Spawn(int count);
     void Reserve();
+    void ReserveRoom();
 
     std::vector<Particle> particles;
     RandomGenerator random;

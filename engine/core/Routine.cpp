@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/RoomBank.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -176,17 +177,15 @@ namespace {
 constexpr size_t KEPT_OWNERS = 256; // records of gone owners kept for new ones
 } // namespace
 
-RoutineScheduler::RoutineScheduler()
+RoutineScheduler::RoutineScheduler() : idRoom(std::make_unique<RoomBank<RoutineId>>(KEPT_OWNERS))
 {
     entries.reserve(256);
     owned.reserve(KEPT_OWNERS);
     spareOwned.reserve(KEPT_OWNERS);
     // Records for the owners play will bring, made now, at the world's start.
-    for (uint64_t k = 0; k < KEPT_OWNERS / 2; ++k) {
-        auto it = owned.try_emplace(k).first;
-        it->second.ids.reserve(8);
-        spareOwned.push_back(owned.extract(it));
-    }
+    for (uint64_t k = 0; k < KEPT_OWNERS / 2; ++k)
+        spareOwned.push_back(owned.extract(owned.try_emplace(k).first));
+    idRoom->Fill(KEPT_OWNERS / 2, 8);
 }
 
 RoutineScheduler::~RoutineScheduler()
@@ -230,6 +229,7 @@ void RoutineScheduler::Add(RoutineHandle handle, ObjectHandle owner, RoutineId i
         lastOwnerKey = key;
     }
     Owned& o = *lastOwned;
+    idRoom->GrowForOne(o.ids);
     o.ids.push_back(id);
     ++o.live;
     Entry& e = entries.emplace_back(); // filled in place: no copy of a whole entry
@@ -315,6 +315,7 @@ void RoutineScheduler::KillOwned(const std::vector<ObjectHandle>& owners)
         if (auto it = owned.find(Key(owner)); it != owned.end() && it->second.live == 0) {
             if (lastOwned == &it->second)
                 lastOwned = nullptr;
+            idRoom->Give(it->second.ids);
             if (spareOwned.size() < KEPT_OWNERS)
                 spareOwned.push_back(owned.extract(it));
             else

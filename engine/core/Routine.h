@@ -29,12 +29,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
 
 namespace engine {
+
+template <class T>
+class RoomBank;
 
 using RoutineId = uint64_t;
 
@@ -208,6 +212,8 @@ private:
     // Records of owners that are gone, kept (with their lists' storage) for
     // the next new owners: objects made in play that start routines.
     std::vector<OwnedMap::node_type> spareOwned;
+    // The records' id lists: a new owner's list comes from what gone owners' lists grew.
+    std::unique_ptr<RoomBank<RoutineId>> idRoom;
     Owned* lastOwned = nullptr; // the record of the owner that started a routine last
     uint64_t lastOwnerKey = 0;
     std::vector<ObjectHandle> ownerScratch;
