@@ -223,6 +223,9 @@ void AudioDevice::AddSource(AudioSource* source)
 {
     if (std::find(sources.begin(), sources.end(), source) == sources.end())
         sources.push_back(source);
+    // Only known sources start, each once in the list: with room for all of
+    // them (made as sources are, at load) starting a sound never grows it.
+    started.reserve(sources.capacity());
 }
 
 void AudioDevice::RemoveSource(AudioSource* source)

@@ -100,11 +100,21 @@ void SoundManager::PrepareGrowth()
     }
     // Idle handles, each holding a sound's values (so the fade curve's keys
     // have room), complete and held by nobody: the first sounds reuse them.
-    for (size_t i = 0; i < std::min(std::max(limit, base), KEPT_HANDLES); ++i) {
+    const size_t sounds = std::min(std::max(limit, base), KEPT_HANDLES);
+    for (size_t i = 0; i < sounds; ++i) {
         auto handle = std::make_shared<SoundHandle>(nullptr);
         handle->data = SoundData{};
         handle->isComplete = true;
         m_handles.push_back(std::move(handle));
+    }
+    // The routines of that many sounds, each with a fade under way: made and
+    // dropped unstarted, which runs none of them and leaves their frames in
+    // the routine frames kept for reuse.
+    std::vector<Routine> frames;
+    frames.reserve(2 * sounds);
+    for (size_t i = 0; i < sounds; ++i) {
+        frames.push_back(Play(nullptr));
+        frames.push_back(SoundFade(Ref<AudioSource>{}, 0.0f, 0.0f, -1.0f, nullptr));
     }
 }
 
