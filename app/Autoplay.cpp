@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "LiveComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -21,6 +22,8 @@
 
 namespace {
 
+using app::FindLive;
+
 // The zone picks a crystal at every physics step (50 a second): standing this
 // long without a swing means nothing is in reach here.
 constexpr int IDLE_FRAMES = 12;
@@ -31,19 +34,6 @@ constexpr int BUY_GAP = 12;
 // How long to wait at the cart for the sale and at the shop for the panel.
 constexpr int SELL_WAIT_LIMIT = 60 * 20;
 constexpr int SHOP_WAIT_LIMIT = 60 * 5;
-
-template <class T>
-T* FindLive(engine::World& world)
-{
-    std::vector<T*> found;
-    world.FindComponents(found, false);
-    for (T* c : found) {
-        const engine::Scene* s = c->GetObject().GetScene();
-        if (s && s->IsValid() && s->IsLoaded() && !s->IsTemplateStore())
-            return c;
-    }
-    return nullptr;
-}
 
 template <class T>
 void Keep(engine::Ref<T>& ref, engine::World& world)

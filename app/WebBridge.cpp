@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LiveComponents.h"
 #include "StateDump.h"
 #include "engine/camera/Screen.h"
 #include "engine/core/Scene.h"
@@ -20,20 +21,9 @@
 
 namespace {
 
-engine::World* bridgeWorld = nullptr;
+using app::FindLive;
 
-template <class T>
-T* FindLive(engine::World& world)
-{
-    std::vector<T*> found;
-    world.FindComponents(found, false);
-    for (T* c : found) {
-        const engine::Scene* s = c->GetObject().GetScene();
-        if (s && s->IsValid() && !s->IsTemplateStore())
-            return c;
-    }
-    return nullptr;
-}
+engine::World* bridgeWorld = nullptr;
 
 std::string Probe(engine::World& world)
 {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "LiveComponents.h"
 #include "engine/EngineModule.h"
 #include "engine/camera/Screen.h"
 #include "engine/core/Clock.h"
@@ -27,21 +28,9 @@
 #include "game/mining/PlayerController.h"
 
 namespace fs = std::filesystem;
+using app::FindLive;
 
 namespace {
-
-template <class T>
-T* FindLive(engine::World& world)
-{
-    std::vector<T*> found;
-    world.FindComponents(found, false);
-    for (T* c : found) {
-        const engine::Scene* s = c->GetObject().GetScene();
-        if (s && s->IsValid() && s->IsLoaded() && !s->IsTemplateStore() && c->GetObject().ActiveInHierarchy())
-            return c;
-    }
-    return nullptr;
-}
 
 engine::Vec2 CentreOf(const engine::SceneObject& o)
 {
@@ -68,8 +57,8 @@ protected:
         engine::Screen::SetSize(720, 1280);
         GameStartup::Boot(world);
         Frames(30);
-        ASSERT_NE(FindLive<GameManager>(world), nullptr);
-        ASSERT_NE(FindLive<MovementButton>(world), nullptr);
+        ASSERT_NE(FindLive<GameManager>(world, true), nullptr);
+        ASSERT_NE(FindLive<MovementButton>(world, true), nullptr);
     }
     void TearDown() override
     {
@@ -100,7 +89,7 @@ protected:
     }
     PlayerController& Miner()
     {
-        PlayerController* miner = FindLive<PlayerController>(world);
+        PlayerController* miner = FindLive<PlayerController>(world, true);
         EXPECT_NE(miner, nullptr);
         return *miner;
     }
@@ -130,7 +119,7 @@ TEST_F(HeldPointer, HeldThroughRestartsRunsEachNewMinerAndLettingGoStopsHim)
         {"next level", [](GameManager& g) { g.ProgressToNextLevel(); }},
     };
     // A finger on the button, or the space bar on a desktop.
-    const engine::Vec2 button = CentreOf(FindLive<MovementButton>(world)->GetObject());
+    const engine::Vec2 button = CentreOf(FindLive<MovementButton>(world, true)->GetObject());
     const struct {
         const char* name;
         void (*press)(engine::Input&, engine::Vec2);
@@ -149,16 +138,16 @@ TEST_F(HeldPointer, HeldThroughRestartsRunsEachNewMinerAndLettingGoStopsHim)
         for (const auto& r : restarts) {
             SCOPED_TRACE(r.name);
             const PlayerController* before = &Miner();
-            r.restart(*FindLive<GameManager>(world));
+            r.restart(*FindLive<GameManager>(world, true));
             Frames(60);
             ASSERT_NE(&Miner(), before) << "a new miner";
             Tap("PlayButton");
-            EXPECT_TRUE(FindLive<MovementButton>(world)->IsHeld());
+            EXPECT_TRUE(FindLive<MovementButton>(world, true)->IsHeld());
             EXPECT_TRUE(Runs()) << "the hold never let go";
         }
         hold.release(Input(), button);
         Frames(2);
-        EXPECT_FALSE(FindLive<MovementButton>(world)->IsHeld());
+        EXPECT_FALSE(FindLive<MovementButton>(world, true)->IsHeld());
         EXPECT_FALSE(Miner().isMoving);
     }
 }

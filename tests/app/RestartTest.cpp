@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Autoplay.h"
+#include "LiveComponents.h"
 #include "StateDump.h"
 #include "engine/EngineModule.h"
 #include "engine/camera/Screen.h"
@@ -30,17 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GameManager* LiveGameManager(engine::World& world)
-{
-    std::vector<GameManager*> found;
-    world.FindComponents(found, false);
-    for (GameManager* g : found) {
-        const engine::Scene* s = g->GetObject().GetScene();
-        if (s && s->IsValid() && s->IsLoaded() && !s->IsTemplateStore())
-            return g;
-    }
-    return nullptr;
-}
+GameManager* LiveGameManager(engine::World& world) { return app::FindLive<GameManager>(world); }
 
 } // namespace
 
