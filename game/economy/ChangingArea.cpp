@@ -253,6 +253,22 @@ Routine ChangingArea::DestroyGem()
             continue;
         if (const Gem* gem = child.GetComponent<Gem>(); gem && gem->mineral)
             valueScratch.push_back(SaleRules::CrystalValue(gem->mineral->price, multiplier));
+    }
+    // Then out of the cart: a fragment goes back to its crystal for the next
+    // mining (leaving the cart, hence backwards), anything else is destroyed.
+    for (int c = holder.ChildCount() - 1; c >= 0; --c) {
+        SceneObject& child = holder.Child(c).GetObject();
+        if (child.IsDestroying())
+            continue;
+        Gem* gem = child.GetComponent<Gem>();
+        Gem* main = gem && gem->isFragment ? gem->mainCrystal.Get() : nullptr;
+        if (main && main->ReturnFragment(*gem)) {
+            if (curGem == gem)
+                curGem = nullptr;
+            if (cartJumpGem == gem)
+                cartJumpGem = nullptr;
+            continue;
+        }
         Destroy(&child);
     }
     SaleRules::Bundles(valueScratch, bundleScratch);

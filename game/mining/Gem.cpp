@@ -15,6 +15,7 @@
 #include "game/core/Korvo/DependencyManager.h"
 #include "game/economy/Stacking.h"
 #include "game/mining/MineManager.h"
+#include "game/mining/EffectPool.h"
 #include "game/mining/Mineral.h"
 #include "game/mining/PlayerController.h"
 #include "game/persistence/InternalConstants.h"
@@ -50,6 +51,21 @@ ENGINE_DEFINE_TYPE(Gem, DependencyBehaviour)
     t.Method<&Gem::GotMined>("GotMined");
     t.Method<&Gem::CancelPickUp>("CancelPickUp");
 }
+
+struct Gem::Piece {
+    BuiltCopy built;
+    Ref<Gem> gem;
+    Color baseColor;       // the renderer's base colour as built
+    bool hasBase = false;
+    bool out = false;      // mined and not yet sold or landed home
+};
+
+struct Gem::Pieces {
+    std::vector<Piece> list; // by creation
+};
+
+Gem::Gem() = default;
+Gem::~Gem() = default;
 
 namespace {
 
@@ -132,7 +148,95 @@ void Gem::OnFirstFrame()
                 effect->ReserveParticles();
     if (UnifiedRenderer* renderer = unifiedRenderer.Get())
         renderer->Reserve(1);
+    BuildFragments();
 }
+
+void Gem::BuildFragments()
+{
+    if (!difragmentable || isFragment || !fragment.asset || pieces)
+        return;
+    // Built now, after the scene's own objects, rather than in the frames of
+    // play.
+    pieces = std::make_unique<Pieces>();
+    const int count = std::max(0, fragmentCount);
+    pieces->list.reserve(static_cast<size_t>(count) + 1);
+    for (int i = 0; i < count; ++i)
+        if (!TakeFragment(GetTransform().Position()))
+            break;
+    for (Piece& p : pieces->list) {
+        p.out = false;
+        p.built.Root()->SetActive(false);
+    }
+}
+
+Gem* Gem::TakeFragment(Vec3 at)
+{
+    if (!pieces)
+        pieces = std::make_unique<Pieces>(); // mined before its first frame
+    std::erase_if(pieces->list, [](const Piece& p) { return !p.gem || !p.built.Intact(); });
+    for (Piece& p : pieces->list) {
+        if (p.out)
+            continue;
+        p.built.Reset();
+        Gem& g = *p.gem.Get();
+        // Back to what a new fragment holds before its first frame, which
+        // runs again on the next frame and takes its resting place anew.
+        g.DragTween = Tween{};
+        g.ScaleTween = Tween{};
+        g.PulseTween = Tween{};
+        g.restScale = Vec3::One();
+        g.cashedPos = Vec3{};
+        g.cashedParent = nullptr;
+        g.dirtTrail = nullptr;
+        g.currentFragment = nullptr;
+        g.fragments.clear();
+        g.flightReacted = false;
+        g.flightGround = Vec3{};
+        g.pickedUp = false;
+        if (UnifiedRenderer* renderer = g.unifiedRenderer.Get(); renderer && p.hasBase)
+            renderer->TrySetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, p.baseColor, 0, true);
+        p.built.Place(at, Quat::Identity(), nullptr);
+        p.out = true;
+        return &g;
+    }
+    SceneObject* copy = fragment.asset->Instantiate(at, Quat::Identity(), nullptr);
+    Gem* piece = copy ? copy->GetComponent<Gem>() : nullptr;
+    if (!piece) {
+        Log::Warning(this, "the fragment template carries no Gem");
+        if (copy)
+            Destroy(copy);
+        return nullptr;
+    }
+    // This crystal's from the start, also while it waits switched off.
+    piece->isFragment = true;
+    piece->mainCrystal = this;
+    Piece kept{BuiltCopy(*copy), piece};
+    // Its own colour, which the stack's look is drawn from: put back on reuse.
+    if (UnifiedRenderer* renderer = piece->unifiedRenderer.Get())
+        kept.hasBase = renderer->TryGetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, kept.baseColor,
+                                                            0, true);
+    kept.out = true;
+    pieces->list.push_back(std::move(kept));
+    return piece;
+}
+
+bool Gem::ReturnFragment(Gem& piece)
+{
+    if (!pieces)
+        return false;
+    for (Piece& p : pieces->list)
+        if (p.gem.Get() == &piece && p.out && p.built.Intact()) {
+            p.out = false;
+            SceneObject& root = piece.GetObject();
+            root.SetActive(false);
+            if (root.GetTransform().Parent())
+                root.GetTransform().SetParent(nullptr, true);
+            return true;
+        }
+    return false;
+}
+
+int Gem::KeptFragments() const { return pieces ? static_cast<int>(pieces->list.size()) : 0; }
 
 void Gem::FreeMiner()
 {
@@ -164,12 +268,8 @@ void Gem::GotMined()
             break;
         }
     }
-    SceneObject* copy = fragment.asset->Instantiate(GetTransform().Position(), Quat::Identity(), nullptr);
-    Gem* piece = copy ? copy->GetComponent<Gem>() : nullptr;
+    Gem* piece = TakeFragment(GetTransform().Position());
     if (!piece) {
-        Log::Warning(this, "the fragment template carries no Gem");
-        if (copy)
-            Destroy(copy);
         FreeMiner();
         return;
     }
@@ -252,6 +352,12 @@ void Gem::AfterStackChanges()
             if (main->fragmentCount <= 0) {
                 if (miner)
                     miner->isMining = false;
+                // Its idle fragments go with it; those still out are
+                // destroyed when sold.
+                if (main->pieces)
+                    for (const Piece& p : main->pieces->list)
+                        if (SceneObject* root = p.built.Root(); root && !p.out)
+                            Destroy(root);
                 Destroy(main);
             } else {
                 std::erase(main->fragments, Ref<Gem>(this));
@@ -339,6 +445,8 @@ void Gem::OnLandedHome()
             std::erase(main->fragments, Ref<Gem>(this));
             if (zone)
                 zone->gems.push_back(main);
+            if (main->ReturnFragment(*this))
+                return;
         }
         Destroy(&GetObject());
         return;

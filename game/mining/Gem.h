@@ -9,6 +9,7 @@
 // (PlayerController, to tell a flight from a swing), mineral, jumpPower,
 // tweenTime and jumpEase (Stacking, ChangingArea).
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -31,6 +32,9 @@ class UnifiedRenderer;
 class Gem : public DependencyBehaviour {
     ENGINE_OBJECT(Gem)
 public:
+    Gem();
+    ~Gem() override;
+
     // The miner's swing at this crystal ended.
     void GotMined();
     // The stack sends the crystal (or its current fragment) to a slot; centre
@@ -49,6 +53,14 @@ public:
     static engine::Color StackColor(engine::Color color);
 
     void OnFirstFrame() override;
+
+    // A fragment of this crystal that is done with (sold, or sent back and
+    // landed where it lay): switched off, out of its parent, and kept for
+    // this crystal's next mining (true). False for any other crystal or
+    // fragment, which the caller destroys.
+    bool ReturnFragment(Gem& piece);
+    // Fragments kept by this crystal, in use or idle.
+    int KeptFragments() const;
 
     // Dependencies
     engine::Ref<SoundAssetManager> soundAssets;
@@ -93,6 +105,17 @@ private:
     // Lets the miner choose again after a mining that could not go on.
     void FreeMiner();
     bool IsLarge() const;
+
+    // The fragments of a divisible crystal, built on its first frame (one per
+    // piece it holds: a piece lands, or is sent back home, before the next
+    // is mined) and reused once sold or sent back.
+    struct Piece;
+    struct Pieces;
+    std::unique_ptr<Pieces> pieces;
+    void BuildFragments();
+    // A fragment at `at` as a new copy of the template would be: an idle
+    // one, else a new one; null when none can be built.
+    Gem* TakeFragment(engine::Vec3 at);
 
     // A flight reacts to the miner walking once, however many updates follow.
     bool flightReacted = false;

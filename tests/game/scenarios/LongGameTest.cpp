@@ -150,6 +150,12 @@ protected:
 
         int onTheStack = 0;
         for (Gem* g : gems) {
+            // A fragment kept switched off for its crystal's next mining lies
+            // nowhere.
+            if (g->isFragment && !g->GetObject().ActiveSelf()) {
+                inTransit[g->InstanceId()] = 0;
+                continue;
+            }
             const Transform& t = g->GetTransform();
             const int inZone = listed.count(g) ? listed[g] : 0;
             const bool onStack = Under(t, stackPoint);

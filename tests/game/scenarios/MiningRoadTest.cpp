@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/anim/TrackFollower.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -18,6 +19,7 @@
 #include "game/mining/Activator.h"
 #include "game/mining/Gem.h"
 #include "game/mining/Mineral.h"
+#include "game/mining/PlayerMovement.h"
 #include "game/persistence/InternalAppData.h"
 
 using namespace engine;
@@ -419,7 +421,10 @@ TEST_F(MiningTest, WalkingWhileAFragmentFliesSendsItBackToItsCrystal)
     EXPECT_FALSE(miner->isMining);
     Step(40);
     Let();
-    EXPECT_FALSE(fragment); // gone on landing
+    ASSERT_TRUE(fragment); // kept, switched off, for the next mining
+    EXPECT_FALSE(fragment->GetObject().ActiveSelf());
+    EXPECT_EQ(fragment->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(geode->KeptFragments(), 2);
     EXPECT_TRUE(geode->visualParts[0]->ActiveSelf());
     EXPECT_TRUE(geode->visualParts[1]->ActiveSelf()); // the hidden piece is back
     EXPECT_TRUE(Listed(geode));
@@ -428,6 +433,102 @@ TEST_F(MiningTest, WalkingWhileAFragmentFliesSendsItBackToItsCrystal)
     EXPECT_TRUE(stack->gemList.empty());
     EXPECT_EQ(stack->stackCount, 0);
 }
+
+// A divisible crystal keeps its fragments: one sold, or sent back and landed
+// home, is switched off and comes out again at the next mining, where it must
+// fly and land as a new one does.
+struct ReuseCase {
+    const char* name;
+    bool sold; // else sent back home mid-flight
+};
+
+class FragmentReuseTest : public MiningTest, public testing::WithParamInterface<ReuseCase> {};
+
+TEST_P(FragmentReuseTest, AFragmentDoneWithIsReusedAndLandsAsANewOne)
+{
+    struct Landing {
+        const Transform* parent = nullptr;
+        Vec3 localPosition, localScale, restScale;
+        Quat localRotation;
+    };
+    auto landingOf = [](const Gem& g) {
+        const Transform& t = g.GetTransform();
+        return Landing{t.Parent(), t.LocalPosition(), t.LocalScale(), g.restScale, t.LocalRotation()};
+    };
+    const ReuseCase& c = GetParam();
+    {
+        TrackFollower* follower = Find<PlayerMovement>()->splineFollower.Get();
+        ASSERT_NE(follower, nullptr);
+        const float startDistance = follower->Distance();
+        const Vec3 start = miner->GetTransform().Position();
+        Gem* geode = LayDivisible({start.x + 4, 0, 1}, 3);
+        Step(); // its first frame builds its fragments
+        ASSERT_EQ(geode->KeptFragments(), 3);
+        WalkTo(start.x + 4);
+        Ref<Gem> first;
+        Landing fresh;
+        bool haveFresh = false;
+        if (c.sold) {
+            StepUntil([&] { return stack->gemList.size() == 1; }, 120);
+            ASSERT_EQ(stack->gemList.size(), 1u);
+            first = stack->gemList[0];
+            fresh = landingOf(*first);
+            haveFresh = true;
+            // Off to the cart before the next piece flies.
+            WalkTo(start.x + 12);
+            StepUntil([&] { return area->moneyDeployed; }, 1200);
+            ASSERT_TRUE(area->moneyDeployed);
+            EXPECT_TRUE(stack->gemList.empty());
+            EXPECT_EQ(area->gemParent->GetTransform().ChildCount(), 0);
+            EXPECT_FALSE(area->curGem) << "a sold fragment is still the cart's last crystal";
+        } else {
+            StepUntil([&] { return geode->currentFragment && geode->currentFragment->DragTween.IsActive(); }, 120);
+            first = geode->currentFragment;
+            ASSERT_TRUE(first);
+            Step(2);
+            Hold();
+            Step(40);
+            Let();
+        }
+        ASSERT_TRUE(first) << "the fragment was destroyed instead of kept";
+        EXPECT_FALSE(first->GetObject().ActiveSelf());
+        EXPECT_EQ(first->GetTransform().Parent(), nullptr);
+        const int left = geode->fragmentCount;
+
+        // Back to the crystal: the next mining takes the kept fragment.
+        follower->SetDistance(startDistance);
+        miner->GetTransform().SetPosition(follower->TrackPoint(startDistance));
+        Step();
+        WalkTo(start.x + 4);
+        const size_t before = stack->gemList.size();
+        const int frames = StepUntil(
+            [&] { return stack->gemList.size() > before && !stack->gemList.back()->DragTween.IsActive(); }, 120);
+        SCOPED_TRACE("frames " + std::to_string(frames) + ", miner at " + std::to_string(MinerX()));
+        ASSERT_EQ(geode->currentFragment.Get(), first.Get()) << "a new fragment was made while one was idle";
+        ASSERT_TRUE(first->GetObject().ActiveSelf());
+        ASSERT_TRUE(stack->HasLanded(first.Get()));
+        EXPECT_EQ(stack->gemList.size(), before + 1);
+        EXPECT_EQ(std::count(stack->gemList.begin(), stack->gemList.end(), first), 1);
+        EXPECT_EQ(geode->fragmentCount, left - 1);
+        EXPECT_EQ(geode->KeptFragments(), 3);
+        const Landing again = landingOf(*first);
+        EXPECT_EQ(again.restScale, Vec3::One());
+        const Transform* up = again.parent;
+        while (up && up != &stack->stackingPoint->GetTransform())
+            up = up->Parent();
+        EXPECT_NE(up, nullptr) << "not on the stack";
+        if (haveFresh) {
+            EXPECT_EQ(again.parent, fresh.parent);
+            EXPECT_EQ(again.localPosition, fresh.localPosition);
+            EXPECT_EQ(again.localScale, fresh.localScale);
+            EXPECT_EQ(again.localRotation, fresh.localRotation);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstTrip, FragmentReuseTest,
+                         testing::Values(ReuseCase{"Sold", true}, ReuseCase{"CancelledAndLandedHome", false}),
+                         [](const testing::TestParamInfo<ReuseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MiningTest, MoneyTaggedColliderWithoutMoneyIsSkippedWithAWarning)
 {
