@@ -193,8 +193,6 @@ Gem* Gem::TakeFragment(Vec3 at)
         g.flightReacted = false;
         g.flightGround = Vec3{};
         g.pickedUp = false;
-        if (UnifiedRenderer* renderer = g.unifiedRenderer.Get(); renderer && p.hasBase)
-            renderer->TrySetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, p.baseColor, 0, true);
         p.built.Place(at, Quat::Identity(), nullptr);
         p.out = true;
         return &g;
@@ -211,7 +209,8 @@ Gem* Gem::TakeFragment(Vec3 at)
     piece->isFragment = true;
     piece->mainCrystal = this;
     Piece kept{BuiltCopy(*copy), piece};
-    // Its own colour, which the stack's look is drawn from: put back on reuse.
+    // Its own colour, which the stack's look is drawn from: put back when
+    // it comes back.
     if (UnifiedRenderer* renderer = piece->unifiedRenderer.Get())
         kept.hasBase = renderer->TryGetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, kept.baseColor,
                                                             0, true);
@@ -227,6 +226,10 @@ bool Gem::ReturnFragment(Gem& piece)
     for (Piece& p : pieces->list)
         if (p.gem.Get() == &piece && p.out && p.built.Intact()) {
             p.out = false;
+            // Its own colour back (the stack's look is drawn from it), set
+            // while it is still on, where the renderer's blocks hold it.
+            if (UnifiedRenderer* renderer = piece.unifiedRenderer.Get(); renderer && p.hasBase)
+                renderer->TrySetPropertyValue<Color>(InternalConstants::ShaderKeys::BaseColor, p.baseColor, 0, true);
             SceneObject& root = piece.GetObject();
             root.SetActive(false);
             if (root.GetTransform().Parent())
