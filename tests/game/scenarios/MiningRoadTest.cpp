@@ -439,7 +439,8 @@ TEST_F(MiningTest, WalkingWhileAFragmentFliesSendsItBackToItsCrystal)
 // fly and land as a new one does.
 struct ReuseCase {
     const char* name;
-    bool sold; // else sent back home mid-flight
+    bool sold;    // else sent back home mid-flight
+    bool shrinks; // the mineral shrinks its crystals while they fly
 };
 
 class FragmentReuseTest : public MiningTest, public testing::WithParamInterface<ReuseCase> {};
@@ -456,6 +457,12 @@ TEST_P(FragmentReuseTest, AFragmentDoneWithIsReusedAndLandsAsANewOne)
         return Landing{t.Parent(), t.LocalPosition(), t.LocalScale(), g.restScale, t.LocalRotation()};
     };
     const ReuseCase& c = GetParam();
+    struct Restore {
+        Mineral* mineral;
+        bool was;
+        ~Restore() { mineral->needScale = was; }
+    } restore{ruby, ruby->needScale};
+    ruby->needScale = c.shrinks;
     {
         TrackFollower* follower = Find<PlayerMovement>()->splineFollower.Get();
         ASSERT_NE(follower, nullptr);
@@ -527,7 +534,9 @@ TEST_P(FragmentReuseTest, AFragmentDoneWithIsReusedAndLandsAsANewOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstTrip, FragmentReuseTest,
-                         testing::Values(ReuseCase{"Sold", true}, ReuseCase{"CancelledAndLandedHome", false}),
+                         testing::Values(ReuseCase{"Sold", true, false}, ReuseCase{"SoldShrinking", true, true},
+                                         ReuseCase{"CancelledAndLandedHome", false, false},
+                                         ReuseCase{"CancelledShrinkingAndLandedHome", false, true}),
                          [](const testing::TestParamInfo<ReuseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MiningTest, MoneyTaggedColliderWithoutMoneyIsSkippedWithAWarning)
