@@ -214,7 +214,11 @@ TEST(Executable, AnInputFilePlaysTheTutorialToItsEnd)
     EXPECT_EQ(end["tutorial"]["stage"], 4) << end.dump(2);
     EXPECT_EQ(end["tutorial"]["finished"], true);
     EXPECT_EQ(end["pickaxe"]["top"], 1) << "the purchase that ends it";
-    EXPECT_EQ(Read(dir / "log.txt").find("Input script line"), std::string::npos) << "every event found its element";
+    const std::string log = Read(dir / "log.txt");
+    EXPECT_EQ(log.find("Input script line"), std::string::npos) << "every event found its element";
+    // The content of the first minutes is complete: nothing is made up on the
+    // way (such as an override the arrow's template does not hold).
+    EXPECT_EQ(log.find("[warning]"), std::string::npos) << log.substr(0, 4000);
 }
 
 // The game opens on its start panel, which takes every touch: a finger on
